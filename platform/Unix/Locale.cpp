@@ -1,0 +1,154 @@
+#include "Unix/Locale.h"
+
+#include "Platform.h"
+
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+namespace platform::posix {
+namespace {
+
+// POSIX precedence: LC_ALL, then the category, then LANG; set but empty is unset.
+std::string LocaleName(const char* category) {
+    for (const char* variable : {"LC_ALL", category, "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "";
+}
+
+bool IsPortableLocale(std::string_view name) {
+    return name.empty() || name == "C" || name == "POSIX";
+}
+
+std::string Squeezed(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '-' || c == '_') continue;
+        out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+CodeSet DecideCodeSet() {
+    const CodeSet utf8{"UTF-8", true};
+    std::string name = LocaleName("LC_CTYPE");
+    std::string codeSet;
+    if (std::size_t dot = name.find('.'); dot != std::string::npos) {
+        codeSet = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    } else {
+        if (IsPortableLocale(name.substr(0, name.find('@')))) return utf8;
+        // No code set in the name: ask the installed locale, if there is one.
+        locale_t installed = newlocale(LC_CTYPE_MASK, name.c_str(), locale_t(0));
+        if (installed == locale_t(0)) return utf8;
+        codeSet = nl_langinfo_l(CODESET, installed);
+        freelocale(installed);
+    }
+    std::string squeezed = Squeezed(codeSet);
+    if (squeezed == "utf8" || squeezed.empty() || squeezed == "ansix3.41968") return utf8;
+    // Every spelling of Shift-JIS means code page 932, the system's own.
+    for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
+        if (squeezed == alias) return CodeSet{"windows-31j", false};
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* probe = ucnv_open(codeSet.c_str(), &status);
+    if (U_FAILURE(status)) return utf8;
+    ucnv_close(probe);
+    return CodeSet{codeSet, false};
+}
+
+void U_CALLCONV WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
+                                          int32_t, UConverterCallbackReason reason,
+                                          UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) return;
+    static const UChar replacement = 0xFFFD;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+void AppendCodePoint(UChar32 c, bool fold, std::vector<UChar>& out) {
+    if (fold) c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    if (c <= 0xFFFF) {
+        out.push_back(UChar(c));
+    } else {
+        out.push_back(U16_LEAD(c));
+        out.push_back(U16_TRAIL(c));
+    }
+}
+
+} // namespace
+
+const CodeSet& ActiveCodeSet() {
+    static const CodeSet codeSet = DecideCodeSet();
+    return codeSet;
+}
+
+std::string CollationLocale() {
+    std::string name = LocaleName("LC_COLLATE");
+    name = name.substr(0, name.find_first_of(".@"));
+    return IsPortableLocale(name) ? "root" : name;
+}
+
+Converter OpenConverter(const CodeSet& codeSet) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(codeSet.converterName.c_str(), &status));
+    CheckIcu(status);
+    ucnv_setToUCallBack(converter.get(), WriteReplacementCharacter, nullptr, nullptr, nullptr,
+                        &status);
+    CheckIcu(status);
+    return converter;
+}
+
+void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,
+            std::vector<UChar>& out) {
+    if (codeSet.utf8) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        int32_t length = int32_t(text.size()), i = 0;
+        while (i < length) {
+            if (bytes[i] < 0x80) { // the common case, kept cheap
+                UChar c = bytes[i++];
+                out.push_back(fold && c >= 'A' && c <= 'Z' ? UChar(c + 32) : c);
+                continue;
+            }
+            UChar32 c;
+            U8_NEXT(bytes, i, length, c);
+            AppendCodePoint(c < 0 ? 0xFFFD : c, fold, out);
+        }
+        return;
+    }
+    std::size_t start = out.size();
+    // No single-byte or double-byte code set yields more UTF-16 units than bytes, but
+    // a converter may, so the size asked for is retried when it falls short.
+    out.resize(start + text.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
+                                     text.data(), int32_t(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
+        out.resize(start + std::size_t(produced) + 1);
+        status = U_ZERO_ERROR;
+        produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
+                                 text.data(), int32_t(text.size()), &status);
+    }
+    CheckIcu(status);
+    out.resize(start + std::size_t(produced));
+    if (!fold) return;
+    std::vector<UChar> decoded(out.begin() + std::ptrdiff_t(start), out.end());
+    out.resize(start);
+    for (int32_t i = 0, length = int32_t(decoded.size()); i < length;) {
+        UChar32 c;
+        U16_NEXT(decoded.data(), i, length, c);
+        AppendCodePoint(c, true, out);
+    }
+}
+
+void CheckIcu(UErrorCode status) {
+    if (status == U_MEMORY_ALLOCATION_ERROR) RaiseOutOfMemory();
+    if (U_FAILURE(status)) RaiseInOutError(int(status));
+}
+
+} // namespace platform::posix

@@ -1,0 +1,30 @@
+// The lines of one run: a single buffer holding the input text, and each line a
+// view into it. Sorting reorders the views, never the text.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace quorle {
+
+struct Line {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+struct LineList {
+    std::vector<char> text;
+    std::vector<Line> lines;
+    // The file the input came from, so that sorting it onto itself is safe.
+    platform::FileIdentity source;
+};
+
+inline std::string_view LineAt(const LineList& list, std::size_t index) {
+    const Line& line = list.lines[index];
+    return {list.text.data() + line.offset, line.length};
+}
+
+} // namespace quorle

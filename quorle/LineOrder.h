@@ -1,0 +1,40 @@
+// Ordering the lines and walking the result.
+//
+// The order is the user's collation with case ignored. Lines that compare equal end
+// where the quicksort below leaves them; that procedure is part of what users see,
+// so it is kept exactly, whatever is done to make it fast.
+#pragma once
+
+#include "quorle/LineList.h"
+
+#include <cstring>
+
+namespace quorle {
+
+// Reorders list.lines in place; a list of fewer than two lines is left as it is.
+void SortLines(LineList& list);
+
+inline bool Identical(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Hands each line to be written to `sink`, in output order: the sorted list, or
+// that list read backwards, with each run of identical neighbours written once when
+// `dropDuplicates` is set. Requires at least one line.
+template <typename Sink>
+void EmitResult(const LineList& list, bool descending, bool dropDuplicates, Sink&& sink) {
+    const std::size_t n = list.lines.size();
+    if (!descending) {
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            if (!(dropDuplicates && Identical(LineAt(list, i), LineAt(list, i + 1))))
+                sink(LineAt(list, i));
+        sink(LineAt(list, n - 1));
+    } else {
+        for (std::size_t i = n - 1; i >= 1; --i)
+            if (!(dropDuplicates && Identical(LineAt(list, i), LineAt(list, i - 1))))
+                sink(LineAt(list, i));
+        sink(LineAt(list, 0));
+    }
+}
+
+} // namespace quorle

@@ -1,0 +1,152 @@
+#include "quorle/LineOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+quorle::LineList ListOf(const Lines& lines) {
+    quorle::LineList list;
+    for (const std::string& line : lines) {
+        list.lines.push_back({list.text.size(), line.size()});
+        list.text.insert(list.text.end(), line.begin(), line.end());
+    }
+    return list;
+}
+
+Lines Emitted(const quorle::LineList& list, bool descending, bool dropDuplicates) {
+    Lines out;
+    quorle::EmitResult(list, descending, dropDuplicates,
+                       [&out](std::string_view line) { out.emplace_back(line); });
+    return out;
+}
+
+// The order-equal lines end where the quicksort leaves them, not in input order.
+TEST(SortLines, EqualLinesEndWhereTheQuicksortLeavesThem) {
+    struct Case {
+        Lines input, sorted, ascendingDropped, descendingDropped;
+    };
+    const Case cases[] = {
+        {{"a", "A", "a"}, {"a", "A", "a"}, {"a", "A", "a"}, {"a", "A", "a"}},
+        {{"b", "a", "A", "B", "a"},
+         {"A", "a", "a", "b", "B"},
+         {"A", "a", "b", "B"},
+         {"B", "b", "a", "A"}},
+        {{"pear", "Apple", "apple", "Pear", "apple"},
+         {"apple", "apple", "Apple", "pear", "Pear"},
+         {"apple", "Apple", "pear", "Pear"},
+         {"Pear", "pear", "Apple", "apple"}},
+        {{"only"}, {"only"}, {"only"}, {"only"}},
+        {{"", "b", "", ""}, {"", "", "", "b"}, {"", "b"}, {"b", ""}},
+        {{"a ", "a"}, {"a", "a "}, {"a", "a "}, {"a ", "a"}},
+    };
+    for (const Case& c : cases) {
+        quorle::LineList list = ListOf(c.input);
+        quorle::SortLines(list);
+        const std::string shown = testing::PrintToString(c.input);
+        EXPECT_EQ(Emitted(list, false, false), c.sorted) << shown;
+        Lines reversed(c.sorted.rbegin(), c.sorted.rend());
+        EXPECT_EQ(Emitted(list, true, false), reversed) << shown;
+        EXPECT_EQ(Emitted(list, false, true), c.ascendingDropped) << shown;
+        EXPECT_EQ(Emitted(list, true, true), c.descendingDropped) << shown;
+    }
+}
+
+// Sorting by keys must give what sorting by the collation itself gives.
+TEST(SortKeys, OrderAgreesWithTheCollation) {
+    const Lines words = {"",
+                         "a",
+                         "A",
+                         "b",
+                         "\xC3\xA9",
+                         "e",
+                         "E",
+                         "f",
+                         "ab",
+                         "a b",
+                         "a-b",
+                         "a\tb",
+                         std::string("a\0b", 3),
+                         "\xFF",
+                         "\xC3",
+                         "z\xFF",
+                         "10",
+                         "9",
+                         "\xE3\x81\x82",
+                         "\xE3\x82\xA2",
+                         "straße",
+                         "STRASSE",
+                         "Ǆ",
+                         "ǆ",
+                         "ǅ"};
+    platform::SortKeyMaker maker;
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& a : words) {
+        for (const std::string& b : words) {
+            std::vector<std::uint8_t> ka, kb;
+            maker.AppendKey(a, ka);
+            maker.AppendKey(b, kb);
+            int byKey =
+                sign(std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end()) ? -1
+                     : ka == kb                                                               ? 0
+                                                                                              : 1);
+            EXPECT_EQ(byKey, sign(maker.Compare(a, b)))
+                << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+        }
+    }
+    EXPECT_EQ(maker.Compare("ABC", "abc"), 0);
+    EXPECT_LT(maker.Compare("abc", "abd"), 0);
+    EXPECT_NE(maker.Compare("e", "\xC3\xA9"), 0); // accents still order
+}
+
+// A reference sort straight from the procedure, comparing with the collation.
+TEST(SortLines, MatchesTheProcedureOnManyEqualLines) {
+    std::mt19937 random(7);
+    const Lines alphabet = {"a", "A", "b", "B", "\xC3\xA9", "\xC3\x89", "ab", "AB", "aB", ""};
+    for (int round = 0; round < 20; ++round) {
+        Lines input;
+        for (int i = 0; i < 200; ++i)
+            input.push_back(alphabet[random() % alphabet.size()] +
+                            alphabet[random() % alphabet.size()]);
+        Lines expected = input;
+        platform::SortKeyMaker maker;
+        auto compare = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+            return maker.Compare(expected[std::size_t(x)], expected[std::size_t(y)]);
+        };
+        std::function<void(std::ptrdiff_t, std::ptrdiff_t)> sort = [&](std::ptrdiff_t l,
+                                                                       std::ptrdiff_t r) {
+            for (;;) {
+                std::ptrdiff_t i = l, j = r, p = (l + r) / 2;
+                do {
+                    while (compare(i, p) < 0)
+                        ++i;
+                    while (compare(j, p) > 0)
+                        --j;
+                    if (i <= j) {
+                        std::swap(expected[std::size_t(i)], expected[std::size_t(j)]);
+                        if (p == i)
+                            p = j;
+                        else if (p == j)
+                            p = i;
+                        ++i;
+                        --j;
+                    }
+                } while (i <= j);
+                if (l < j) sort(l, j);
+                l = i;
+                if (i >= r) return;
+            }
+        };
+        sort(0, std::ptrdiff_t(expected.size()) - 1);
+
+        quorle::LineList list = ListOf(input);
+        quorle::SortLines(list);
+        ASSERT_EQ(Emitted(list, false, false), expected) << "round " << round;
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "quorle/LineReaders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Texts(const std::vector<char>& text, const std::vector<quorle::Line>& lines) {
+    Lines out;
+    for (const quorle::Line& line : lines)
+        out.emplace_back(text.data() + line.offset, line.length);
+    return out;
+}
+
+Lines SplitFile(std::string_view bytes) {
+    std::vector<char> text(bytes.begin(), bytes.end());
+    std::vector<quorle::Line> lines;
+    quorle::SplitFileText(std::string_view(text.data(), text.size()), lines);
+    return Texts(text, lines);
+}
+
+// Feeds the bytes in the given block sizes, the last size repeating.
+Lines ReadStdin(std::string_view bytes, std::vector<std::size_t> blocks) {
+    std::vector<char> text;
+    std::vector<quorle::Line> lines;
+    quorle::StandardInputReader reader;
+    std::size_t taken = 0, block = 0;
+    while (taken < bytes.size()) {
+        std::size_t size =
+            std::min(blocks[std::min(block++, blocks.size() - 1)], bytes.size() - taken);
+        // As the real reader does: the new block lands behind the kept text.
+        text.resize(reader.write + size);
+        std::copy_n(bytes.data() + taken, size, text.data() + reader.write);
+        taken += size;
+        if (quorle::FeedStandardInput(reader, text, reader.write, reader.write + size, lines))
+            break;
+    }
+    quorle::FinishStandardInput(reader, lines);
+    return Texts(text, lines);
+}
+
+struct Case {
+    std::string bytes;
+    Lines expected;
+};
+
+TEST(SplitFileText, LineEndsAndNul) {
+    const Case cases[] = {
+        {"", {}},
+        {std::string("\0abc", 4), {}},
+        {"a\rb\r\nc", {"a", "b", "c"}},
+        {"x\n\n", {"x", ""}},
+        {"x\n", {"x"}},
+        {"x\r\r\n", {"x", ""}},
+        {"\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {std::string("ab\0c\nd", 6), {"ab"}},
+        {"a\x1A"
+         "b\nc",
+         {"a\x1A"
+          "b",
+          "c"}},
+        {"last", {"last"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitFile(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+}
+
+TEST(StandardInputReader, LinesWhateverTheBlockSplit) {
+    const Case cases[] = {
+        {"", {""}},
+        {"a\rb\r\nc", {"ab", "c"}},
+        {"x\n\n", {"x", ""}},
+        {"x\n", {"x"}},
+        {"x\r\n", {"x"}},
+        {"x\n\r", {"x", ""}},
+        {"ab\n\x1A"
+         "cd",
+         {"ab"}},
+        {"\x1A"
+         "ab\ncd\n",
+         {""}},
+        {"ab\x1A"
+         "cd\nef\n",
+         {"ab", "ef"}},
+        {"ab\x1A"
+         "cd",
+         {"ab"}},
+        {"\r\x1A"
+         "x\ny",
+         {"", "y"}},
+        {"a\n\x1A\nb\n", {"a"}},
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+        {"\x1A", {""}},
+        {"one\ntwo", {"one", "two"}},
+    };
+    for (const Case& c : cases) {
+        // Whole, byte by byte, and split in two at every place.
+        EXPECT_EQ(ReadStdin(c.bytes, {c.bytes.size() + 1}), c.expected)
+            << testing::PrintToString(c.bytes);
+        EXPECT_EQ(ReadStdin(c.bytes, {1}), c.expected) << testing::PrintToString(c.bytes);
+        for (std::size_t split = 1; split < c.bytes.size(); ++split)
+            EXPECT_EQ(ReadStdin(c.bytes, {split, c.bytes.size()}), c.expected)
+                << testing::PrintToString(c.bytes) << " split at " << split;
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end table against a built quorle, as a user would run it.
+
+    run_e2e.py --program build/test/quorle
+    run_e2e.py --program "wine build/windows-release/quorle.exe" --platform windows
+
+The program is a command line whose last word is the executable, so that the
+same table runs a Windows build under Wine. Each case runs in a fresh directory;
+standard output, standard error, the exit code and the files left behind are
+compared byte for byte. Ends with "N passed, N failed".
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shlex
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases as table  # noqa: E402
+
+
+class Failure(Exception):
+    pass
+
+
+def show(data, limit=400):
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def run_case(case, args):
+    if case.platforms and args.platform not in case.platforms:
+        return "skipped", "not on " + args.platform
+    work = tempfile.mkdtemp(prefix="quorle-e2e-")
+    try:
+        return run_in(case, args, work)
+    finally:
+        # Cases may leave read-only directories behind.
+        for root, dirs, _ in os.walk(work):
+            for d in dirs:
+                try:
+                    os.chmod(os.path.join(root, d), 0o755)
+                except OSError:
+                    pass
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_in(case, args, work):
+    command = shlex.split(args.program)
+    executable = os.path.abspath(command[-1])
+    command[-1] = executable
+    if case.executable_name:
+        renamed = os.path.join(work, "bin", case.executable_name)
+        os.makedirs(os.path.dirname(renamed))
+        shutil.copy2(executable, renamed)
+        command[-1] = renamed
+    for name, data in case.files.items():
+        path = os.path.join(work, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    context = table.Context(work=work, platform=args.platform, executable=command[-1])
+    if case.setup:
+        skip = case.setup(context)
+        if skip:
+            return "skipped", skip
+
+    env = dict(os.environ)
+    for variable in ("LC_ALL", "LC_CTYPE", "LC_COLLATE", "LANG"):
+        env.pop(variable, None)
+    env.update({"LC_ALL": "C.UTF-8"} if case.env is None else case.env)
+    prefix = case.run_as(context) if case.run_as else []
+    stdin = case.stdin if case.stdin is not None else b""
+    stdin_file = None
+    if case.stdin_path:
+        # os.open, not open(): standard input may be a directory.
+        stdin_file = os.open(os.path.join(work, case.stdin_path), os.O_RDONLY)
+    try:
+        result = subprocess.run(
+            prefix + command + list(case.args),
+            input=None if stdin_file is not None else stdin,
+            stdin=stdin_file,
+            stdout=subprocess.PIPE if not case.stdout_path else open(case.stdout_path, "wb"),
+            stderr=subprocess.PIPE,
+            cwd=work,
+            env=env,
+            timeout=args.timeout,
+        )
+    finally:
+        if stdin_file is not None:
+            os.close(stdin_file)
+
+    problems = []
+    expect = case.expected(context)
+    if result.returncode != expect.code:
+        problems.append(f"exit code {result.returncode}, expected {expect.code}")
+    if expect.stdout is not None and not case.stdout_path and result.stdout != expect.stdout:
+        problems.append(f"stdout {show(result.stdout)}\n      expected {show(expect.stdout)}")
+    if expect.stderr is None:
+        if result.stderr != b"" and expect.code != 1:
+            problems.append(f"stderr {show(result.stderr)}, expected nothing")
+    elif isinstance(expect.stderr, re.Pattern):
+        if not expect.stderr.fullmatch(result.stderr):
+            problems.append(f"stderr {show(result.stderr)}\n      expected /{show(expect.stderr.pattern)}/")
+    elif result.stderr != expect.stderr:
+        problems.append(f"stderr {show(result.stderr)}\n      expected {show(expect.stderr)}")
+    for name, data in expect.files.items():
+        path = os.path.join(work, name)
+        if data is None:
+            if os.path.lexists(path):
+                problems.append(f"{name} exists, expected it absent")
+            continue
+        if not os.path.exists(path):
+            problems.append(f"{name} is missing")
+            continue
+        with open(path, "rb") as f:
+            got = f.read()
+        if got != data:
+            problems.append(f"{name} holds {show(got)}\n      expected {show(data)}")
+    if case.check:
+        problems += case.check(context, result) or []
+    if problems:
+        raise Failure("\n    ".join(problems))
+    return "passed", ""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="command line running quorle")
+    parser.add_argument("--platform", default="linux", choices=["linux", "windows"])
+    parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--filter", default="", help="run only cases whose name holds this")
+    args = parser.parse_args()
+
+    cases = [c for c in table.CASES if args.filter in c.name]
+    names = [c.name for c in table.CASES]
+    duplicated = {n for n in names if names.count(n) > 1}
+    if duplicated:
+        sys.exit(f"case names used twice: {sorted(duplicated)}")
+
+    counts = {"passed": 0, "failed": 0, "skipped": 0}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = {pool.submit(run_case, c, args): c for c in cases}
+        for future in concurrent.futures.as_completed(futures):
+            case = futures[future]
+            try:
+                outcome, note = future.result()
+            except Failure as failure:
+                outcome, note = "failed", str(failure)
+            except Exception:  # a broken case is a failure too, not a crash of the run
+                outcome, note = "failed", traceback.format_exc()
+            counts[outcome] += 1
+            if outcome != "passed":
+                print(f"{outcome.upper()}: {case.name}" + (f"\n    {note}" if note else ""), flush=True)
+    print(f"{counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped")
+    sys.exit(1 if counts["failed"] else 0)
+
+
+if __name__ == "__main__":
+    main()

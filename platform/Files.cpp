@@ -33,16 +33,19 @@ constexpr std::size_t kOutputBufferSize = 1 << 20;
 
 // On a failed write the half-written replacement goes, the input stays as it was.
 [[noreturn]] void FailOutput(Output& output, int textFileErrorCode) {
-    if (!output.temporaryPath.empty()) DiscardReplacement(output);
+    if (!output.temporaryPath.empty())
+        DiscardReplacement(output);
     RaiseInOutError(textFileErrorCode);
 }
 
 void Flush(Output& output) {
-    if (output.used == 0) return;
+    if (output.used == 0)
+        return;
     int code = 0;
     std::size_t used = output.used;
     output.used = 0;
-    if (!WriteAll(output.handle, output.buffer.get(), used, code)) FailOutput(output, code);
+    if (!WriteAll(output.handle, output.buffer.get(), used, code))
+        FailOutput(output, code);
 }
 
 void Put(Output& output, std::string_view bytes) {
@@ -81,12 +84,14 @@ Output& StandardOutput() {
 void WriteLine(Output& output, std::string_view line) {
     Put(output, line);
     Put(output, "\r\n");
-    if (output.console) Flush(output);
+    if (output.console)
+        Flush(output);
 }
 
 void WriteText(Output& output, std::string_view text) {
     Put(output, text);
-    if (output.console) Flush(output);
+    if (output.console)
+        Flush(output);
 }
 
 OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input) {
@@ -100,7 +105,8 @@ OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input) {
 void CloseOutputFile(OutputFile file) {
     Flush(*file);
     int code = 0;
-    if (!CloseNativeOutput(*file, code)) FailOutput(*file, code);
+    if (!CloseNativeOutput(*file, code))
+        FailOutput(*file, code);
 }
 
 namespace internal {

@@ -18,7 +18,8 @@ struct FixedText {
 
     void Append(std::string_view text) {
         for (char c : text)
-            if (size < sizeof data) data[size++] = c;
+            if (size < sizeof data)
+                data[size++] = c;
     }
     std::string_view View() const { return {data, size}; }
 };

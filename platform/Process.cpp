@@ -73,7 +73,8 @@ FixedText messageText;
 bool reporting = false;
 
 [[noreturn]] void Report(std::string_view kind, const void* returnAddress) {
-    if (reporting) EndProcess(1);
+    if (reporting)
+        EndProcess(1);
     reporting = true;
     std::string_view message = messageText.View();
     char modulePath[4096];
@@ -90,7 +91,8 @@ bool reporting = false;
     report.Append(kOccurred);
     report.Append("\r\n");
     report.Append(message);
-    if (message.empty() || message.back() != '.') report.Append(".");
+    if (message.empty() || message.back() != '.')
+        report.Append(".");
     report.Append("\r\n");
     EndWithReport(report.data, report.size);
 }

@@ -14,7 +14,8 @@ std::string_view FileNamePart(std::string_view path) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < path.size();) {
         std::size_t length = CharacterLength(path, i);
-        if (length == 1 && IsPathSeparator(path[i])) start = i + 1;
+        if (length == 1 && IsPathSeparator(path[i]))
+            start = i + 1;
         i += length;
     }
     return path.substr(start);

@@ -32,9 +32,11 @@ void RunFilter(const platform::ParameterList& parameters) {
     LineList list;
     if (run.InputGiven) {
         std::string inputName = SwitchValue(parameters, FindSwitch(parameters, 'I'));
-        if (!platform::FileExists(inputName)) Refuse(messages::kInputNotFound);
+        if (!platform::FileExists(inputName))
+            Refuse(messages::kInputNotFound);
         LoadInputFile(list, inputName);
-        if (list.lines.empty()) Refuse(" " + inputName + std::string(messages::kIsEmptyFile));
+        if (list.lines.empty())
+            Refuse(" " + inputName + std::string(messages::kIsEmptyFile));
     } else {
         ReadStandardInputLines(list); // always at least one line
     }
@@ -43,12 +45,14 @@ void RunFilter(const platform::ParameterList& parameters) {
 
     // Opened only now, so the input may be the output: the file is sorted in place.
     platform::OutputFile file;
-    if (run.OutputGiven) file = platform::OpenOutputFile(run.OutputFileName, list.source);
+    if (run.OutputGiven)
+        file = platform::OpenOutputFile(run.OutputFileName, list.source);
     platform::Output& sink = run.OutputGiven ? *file : platform::StandardOutput();
     auto EmitLine = [&sink](std::string_view line) { platform::WriteLine(sink, line); };
     EmitResult(list, run.Descending, run.DropDuplicates, EmitLine);
     list = LineList();
-    if (run.OutputGiven) platform::CloseOutputFile(std::move(file));
+    if (run.OutputGiven)
+        platform::CloseOutputFile(std::move(file));
     platform::ExitProgram(0);
 }
 

@@ -115,7 +115,8 @@ void ShowHelp(switches::HelpRequest request, std::string_view programPath) {
     platform::Output& out = platform::StandardOutput();
     auto line = [&out](std::string_view text) { platform::WriteLine(out, text); };
     auto detailedLine = [&](std::string_view text) {
-        if (detailed) line(text);
+        if (detailed)
+            line(text);
     };
 
     line("");

@@ -24,10 +24,12 @@ std::uint64_t KeyPrefix(const std::uint8_t* key, std::size_t length) {
 
 // memcmp order of the whole keys, a proper prefix first.
 int CompareEntries(const SortEntry& a, const SortEntry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix ? -1 : 1;
     std::uint32_t common = a.keyLength < b.keyLength ? a.keyLength : b.keyLength;
     if (common > 8)
-        if (int order = std::memcmp(a.key + 8, b.key + 8, common - 8); order != 0) return order;
+        if (int order = std::memcmp(a.key + 8, b.key + 8, common - 8); order != 0)
+            return order;
     return (a.keyLength > b.keyLength) - (a.keyLength < b.keyLength);
 }
 
@@ -60,9 +62,11 @@ void Quicksort(std::vector<SortEntry>& entries) {
                     --j;
                 }
             } while (i <= j);
-            if (left < j) pending.emplace_back(left, j);
+            if (left < j)
+                pending.emplace_back(left, j);
             left = i;
-            if (i >= right) break;
+            if (i >= right)
+                break;
         }
     }
 }
@@ -71,8 +75,10 @@ void Quicksort(std::vector<SortEntry>& entries) {
 
 void SortLines(LineList& list) {
     const std::size_t n = list.lines.size();
-    if (n < 2) return;
-    if (n > UINT32_MAX) platform::RaiseOutOfMemory();
+    if (n < 2)
+        return;
+    if (n > UINT32_MAX)
+        platform::RaiseOutOfMemory();
 
     std::vector<SortEntry> entries(n);
     {
@@ -82,7 +88,8 @@ void SortLines(LineList& list) {
         for (std::size_t i = 0; i < n; ++i) {
             keyOffsets[i] = keys.size();
             std::size_t length = maker.AppendKey(LineAt(list, i), keys);
-            if (length > UINT32_MAX) platform::RaiseOutOfMemory();
+            if (length > UINT32_MAX)
+                platform::RaiseOutOfMemory();
             entries[i].keyLength = std::uint32_t(length);
             entries[i].line = std::uint32_t(i);
         }

@@ -23,12 +23,15 @@ void SplitFileText(std::string_view text, std::vector<Line>& lines) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c != kCR && c != kLF) continue;
+        if (c != kCR && c != kLF)
+            continue;
         lines.push_back(Line{start, i - start});
-        if (c == kCR && i + 1 < text.size() && text[i + 1] == kLF) ++i;
+        if (c == kCR && i + 1 < text.size() && text[i + 1] == kLF)
+            ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines.push_back(Line{start, text.size() - start});
+    if (start < text.size())
+        lines.push_back(Line{start, text.size() - start});
 }
 
 bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std::size_t from,
@@ -54,7 +57,8 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
         case kCtrlZ:
             if (reader.atLineStart) {
                 // The first line is always read, so a Ctrl-Z there leaves it empty.
-                if (lines.empty()) EndLine(reader, lines);
+                if (lines.empty())
+                    EndLine(reader, lines);
                 reader.ended = true;
             } else {
                 EndLine(reader, lines);
@@ -71,10 +75,13 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
 }
 
 void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines) {
-    if (reader.ended) return;
+    if (reader.ended)
+        return;
     reader.ended = true;
-    if (!reader.atLineStart && !reader.skipping) EndLine(reader, lines);
-    if (lines.empty()) EndLine(reader, lines);
+    if (!reader.atLineStart && !reader.skipping)
+        EndLine(reader, lines);
+    if (lines.empty())
+        EndLine(reader, lines);
 }
 
 void LoadInputFile(LineList& list, std::string_view name) {
@@ -91,7 +98,8 @@ void ReadStandardInputLines(LineList& list) {
         if (list.text.size() < reader.write + kBlock)
             list.text.resize(std::max(list.text.size() * 2, reader.write + kBlock));
         std::size_t got = platform::ReadStandardInput(list.text.data() + reader.write, kBlock);
-        if (got == 0) break;
+        if (got == 0)
+            break;
         if (FeedStandardInput(reader, list.text, reader.write, reader.write + got, list.lines))
             break;
     }

@@ -15,12 +15,17 @@ bool IsSwitchForm(std::string_view parameter, std::string_view form) {
 HelpRequest HelpFormOf(std::string_view parameter) {
     if (parameter.size() >= 3 && IsSign(parameter[0]) && parameter.substr(1, 2) == "??")
         return HelpRequest::LongHelp;
-    if (IsSwitchForm(parameter, "?")) return HelpRequest::ShortHelp;
+    if (IsSwitchForm(parameter, "?"))
+        return HelpRequest::ShortHelp;
     std::string lower = platform::LowerCase(parameter);
-    if (IsSwitchForm(lower, "help")) return HelpRequest::HelpWord;
-    if (parameter.substr(0, 2) == "??") return HelpRequest::BareLongHelp;
-    if (parameter == "?") return HelpRequest::BareShortHelp;
-    if (lower == "help") return HelpRequest::BareHelpWord;
+    if (IsSwitchForm(lower, "help"))
+        return HelpRequest::HelpWord;
+    if (parameter.substr(0, 2) == "??")
+        return HelpRequest::BareLongHelp;
+    if (parameter == "?")
+        return HelpRequest::BareShortHelp;
+    if (lower == "help")
+        return HelpRequest::BareHelpWord;
     return HelpRequest::NoHelp;
 }
 
@@ -31,20 +36,23 @@ int FindSwitch(const ParameterList& parameters, char letter) {
         std::string_view head = std::string_view(parameters[index]).substr(0, 2);
         for (char sign : {'/', '-', '+'}) {
             const char form[2] = {sign, letter};
-            if (platform::SameTextIgnoreCase(head, std::string_view(form, 2))) return int(index);
+            if (platform::SameTextIgnoreCase(head, std::string_view(form, 2)))
+                return int(index);
         }
     }
     return 0;
 }
 
 std::string SwitchValue(const ParameterList& parameters, int index) {
-    if (index <= 0 || std::size_t(index) >= parameters.size()) return {};
+    if (index <= 0 || std::size_t(index) >= parameters.size())
+        return {};
     const std::string& parameter = parameters[std::size_t(index)];
     return parameter.size() <= 2 ? std::string() : parameter.substr(2);
 }
 
 HelpRequest ClassifyHelpRequest(const ParameterList& parameters) {
-    if (parameters.size() <= 1) return HelpRequest::NoParameters;
+    if (parameters.size() <= 1)
+        return HelpRequest::NoParameters;
     for (std::size_t index = 1; index < parameters.size(); ++index)
         if (HelpRequest request = HelpFormOf(parameters[index]); request != HelpRequest::NoHelp)
             return request;
@@ -52,11 +60,13 @@ HelpRequest ClassifyHelpRequest(const ParameterList& parameters) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
     constexpr std::string_view forbidden = "\\/:,;*?\"<>|";
     for (std::size_t i = 0; i < name.size();) {
         std::size_t length = platform::CharacterLength(name, i);
-        if (length == 1 && forbidden.find(name[i]) != std::string_view::npos) return false;
+        if (length == 1 && forbidden.find(name[i]) != std::string_view::npos)
+            return false;
         i += length;
     }
     return true;

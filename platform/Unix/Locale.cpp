@@ -18,7 +18,8 @@ namespace {
 std::string LocaleName(const char* category) {
     for (const char* variable : {"LC_ALL", category, "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return value;
+        if (value != nullptr && *value != '\0')
+            return value;
     }
     return "";
 }
@@ -30,7 +31,8 @@ bool IsPortableLocale(std::string_view name) {
 std::string Squeezed(std::string_view name) {
     std::string out;
     for (char c : name) {
-        if (c == '-' || c == '_') continue;
+        if (c == '-' || c == '_')
+            continue;
         out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     return out;
@@ -43,21 +45,26 @@ CodeSet DecideCodeSet() {
     if (std::size_t dot = name.find('.'); dot != std::string::npos) {
         codeSet = name.substr(dot + 1, name.find('@', dot) - dot - 1);
     } else {
-        if (IsPortableLocale(name.substr(0, name.find('@')))) return utf8;
+        if (IsPortableLocale(name.substr(0, name.find('@'))))
+            return utf8;
         // No code set in the name: ask the installed locale, if there is one.
         locale_t installed = newlocale(LC_CTYPE_MASK, name.c_str(), locale_t(0));
-        if (installed == locale_t(0)) return utf8;
+        if (installed == locale_t(0))
+            return utf8;
         codeSet = nl_langinfo_l(CODESET, installed);
         freelocale(installed);
     }
     std::string squeezed = Squeezed(codeSet);
-    if (squeezed == "utf8" || squeezed.empty() || squeezed == "ansix3.41968") return utf8;
+    if (squeezed == "utf8" || squeezed.empty() || squeezed == "ansix3.41968")
+        return utf8;
     // Every spelling of Shift-JIS means code page 932, the system's own.
     for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
-        if (squeezed == alias) return CodeSet{"windows-31j", false};
+        if (squeezed == alias)
+            return CodeSet{"windows-31j", false};
     UErrorCode status = U_ZERO_ERROR;
     UConverter* probe = ucnv_open(codeSet.c_str(), &status);
-    if (U_FAILURE(status)) return utf8;
+    if (U_FAILURE(status))
+        return utf8;
     ucnv_close(probe);
     return CodeSet{codeSet, false};
 }
@@ -65,14 +72,16 @@ CodeSet DecideCodeSet() {
 void U_CALLCONV WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
                                           int32_t, UConverterCallbackReason reason,
                                           UErrorCode* status) {
-    if (reason > UCNV_IRREGULAR) return;
+    if (reason > UCNV_IRREGULAR)
+        return;
     static const UChar replacement = 0xFFFD;
     *status = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
 void AppendCodePoint(UChar32 c, bool fold, std::vector<UChar>& out) {
-    if (fold) c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    if (fold)
+        c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
     if (c <= 0xFFFF) {
         out.push_back(UChar(c));
     } else {
@@ -136,7 +145,8 @@ void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text
     }
     CheckIcu(status);
     out.resize(start + std::size_t(produced));
-    if (!fold) return;
+    if (!fold)
+        return;
     std::vector<UChar> decoded(out.begin() + std::ptrdiff_t(start), out.end());
     out.resize(start);
     for (int32_t i = 0, length = int32_t(decoded.size()); i < length;) {
@@ -147,8 +157,10 @@ void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text
 }
 
 void CheckIcu(UErrorCode status) {
-    if (status == U_MEMORY_ALLOCATION_ERROR) RaiseOutOfMemory();
-    if (U_FAILURE(status)) RaiseInOutError(int(status));
+    if (status == U_MEMORY_ALLOCATION_ERROR)
+        RaiseOutOfMemory();
+    if (U_FAILURE(status))
+        RaiseInOutError(int(status));
 }
 
 } // namespace platform::posix

@@ -136,9 +136,11 @@ TEST(SortLines, MatchesTheProcedureOnManyEqualLines) {
                         --j;
                     }
                 } while (i <= j);
-                if (l < j) sort(l, j);
+                if (l < j)
+                    sort(l, j);
                 l = i;
-                if (i >= r) return;
+                if (i >= r)
+                    return;
             }
         };
         sort(0, std::ptrdiff_t(expected.size()) - 1);

@@ -58,7 +58,8 @@ void Put(Output& output, std::string_view bytes) {
             return;
         }
     }
-    std::memcpy(output.buffer.get() + output.used, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(output.buffer.get() + output.used, bytes.data(), bytes.size());
     output.used += bytes.size();
 }
 
@@ -82,8 +83,17 @@ Output& StandardOutput() {
 }
 
 void WriteLine(Output& output, std::string_view line) {
-    Put(output, line);
-    Put(output, "\r\n");
+    if (output.used + line.size() + 2 <= kOutputBufferSize) {
+        char* at = output.buffer.get() + output.used;
+        if (!line.empty())
+            std::memcpy(at, line.data(), line.size());
+        at[line.size()] = '\r';
+        at[line.size() + 1] = '\n';
+        output.used += line.size() + 2;
+    } else {
+        Put(output, line);
+        Put(output, "\r\n");
+    }
     if (output.console)
         Flush(output);
 }

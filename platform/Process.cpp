@@ -3,8 +3,11 @@
 
 #include "Internal.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #if defined(_WIN32)
 #include "Windows/Process.inc"
@@ -70,12 +73,21 @@ std::string_view TextFileErrorMessage(int code) {
 // is exhausted, and a failure while reporting must not report again.
 FixedText reportText;
 FixedText messageText;
-bool reporting = false;
+std::atomic<bool> reporting{false};
+thread_local bool reportingHere = false;
+
+// The first failure is the one reported. Another thread failing meanwhile waits for
+// the report to end the process; a failure inside the report ends it at once.
+void ClaimReport() {
+    if (reportingHere)
+        EndProcess(1);
+    reportingHere = true;
+    if (reporting.exchange(true))
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+}
 
 [[noreturn]] void Report(std::string_view kind, const void* returnAddress) {
-    if (reporting)
-        EndProcess(1);
-    reporting = true;
     std::string_view message = messageText.View();
     char modulePath[4096];
     std::size_t modulePathLength = ModulePath(modulePath, sizeof modulePath);
@@ -122,6 +134,7 @@ std::string ProgramPath() {
 }
 
 [[noreturn]] __attribute__((noinline)) void RaiseInOutError(int textFileErrorCode) {
+    ClaimReport();
     std::string_view known = TextFileErrorMessage(textFileErrorCode);
     if (!known.empty()) {
         messageText.Append(known);
@@ -137,6 +150,7 @@ std::string ProgramPath() {
 
 [[noreturn]] __attribute__((noinline)) void RaiseFileOpenError(std::string_view fullPath,
                                                                std::string_view systemText) {
+    ClaimReport();
     messageText.Append(kFileOpenPrefix);
     messageText.Append(fullPath);
     messageText.Append(kFileOpenMiddle);
@@ -146,6 +160,7 @@ std::string ProgramPath() {
 }
 
 [[noreturn]] __attribute__((noinline)) void RaiseOutOfMemory() {
+    ClaimReport();
     messageText.Append(kOutOfMemory);
     Report("EOutOfMemory", __builtin_return_address(0));
 }

@@ -1,23 +1,35 @@
 #include "quorle/LineOrder.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace quorle {
 namespace {
 
-// One line as the sort sees it. The sort key of the line is made once; its first
-// bytes are kept inline, so that most comparisons look at nothing else.
+// Below this many lines, starting threads costs more than it brings.
+constexpr std::size_t kParallelLines = 50000;
+// A left range at least this long is worth handing to another thread.
+constexpr std::ptrdiff_t kShareRange = 8192;
+
+// One line as the sort sees it: 24 bytes. The sort key of the line is made once;
+// its first bytes are kept inline, so that most comparisons look at nothing else.
 struct SortEntry {
-    std::uint64_t prefix; // the key's first 8 bytes, big-endian, zero-padded
-    const std::uint8_t* key;
-    std::uint32_t keyLength;
+    std::uint64_t prefix;    // the key's first 8 bytes, big-endian, zero-padded
+    const std::uint8_t* key; // the key's bytes after those, kept only when there are any
+    std::uint32_t keyLength; // of the whole key
     std::uint32_t line;
 };
 
+constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
+
 std::uint64_t KeyPrefix(const std::uint8_t* key, std::size_t length) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < kPrefixBytes; ++i)
         prefix = (prefix << 8) | (i < length ? key[i] : 0);
     return prefix;
 }
@@ -26,22 +38,96 @@ std::uint64_t KeyPrefix(const std::uint8_t* key, std::size_t length) {
 int CompareEntries(const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix ? -1 : 1;
-    std::uint32_t common = a.keyLength < b.keyLength ? a.keyLength : b.keyLength;
-    if (common > 8)
-        if (int order = std::memcmp(a.key + 8, b.key + 8, common - 8); order != 0)
+    std::uint32_t common = std::min(a.keyLength, b.keyLength);
+    if (common > kPrefixBytes)
+        if (int order = std::memcmp(a.key, b.key, common - kPrefixBytes); order != 0)
             return order;
     return (a.keyLength > b.keyLength) - (a.keyLength < b.keyLength);
 }
 
+// Key bytes in large blocks, so that keys never move once made.
+struct KeyArena {
+    static constexpr std::size_t kBlock = 1 << 20;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    std::uint8_t* free = nullptr;
+    std::size_t left = 0;
+
+    const std::uint8_t* Store(const std::uint8_t* bytes, std::size_t size) {
+        if (size == 0)
+            return nullptr;
+        if (size > left) {
+            std::size_t blockSize = std::max(kBlock, size);
+            blocks.emplace_back(new std::uint8_t[blockSize]);
+            free = blocks.back().get();
+            left = blockSize;
+        }
+        std::uint8_t* stored = free;
+        std::memcpy(stored, bytes, size);
+        free += size;
+        left -= size;
+        return stored;
+    }
+};
+
+// Makes the entries of lines [begin, end) with a collation of its own.
+void MakeEntries(const LineList& list, std::size_t begin, std::size_t end, SortEntry* entries,
+                 KeyArena& arena) {
+    platform::SortKeyMaker maker;
+    std::vector<std::uint8_t> key;
+    for (std::size_t i = begin; i < end; ++i) {
+        key.clear();
+        maker.AppendKey(LineAt(list, i), key);
+        if (key.size() > UINT32_MAX)
+            platform::RaiseOutOfMemory();
+        SortEntry& entry = entries[i];
+        entry.prefix = KeyPrefix(key.data(), key.size());
+        entry.key = key.size() > kPrefixBytes
+                        ? arena.Store(key.data() + kPrefixBytes, key.size() - kPrefixBytes)
+                        : nullptr;
+        entry.keyLength = std::uint32_t(key.size());
+        entry.line = std::uint32_t(i);
+    }
+}
+
+// Runs `work(0..count-1)` on up to `count` threads, this one included. Threads
+// that cannot be started leave their share to the threads that could.
+template <typename Work> void RunOnThreads(unsigned count, Work work) {
+    std::vector<std::thread> helpers;
+    unsigned started = 1;
+    for (unsigned t = 1; t < count; ++t) {
+        try {
+            helpers.emplace_back(work, t);
+            ++started;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    // A share whose thread never started is done here.
+    for (unsigned t = started; t < count; ++t)
+        work(t);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+using Range = std::pair<std::ptrdiff_t, std::ptrdiff_t>;
+
+// Ranges waiting for a thread, and how many are still unfinished.
+struct SharedRanges {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Range> waiting;
+    std::size_t unfinished = 0;
+};
+
 // The quicksort whose handling of equal lines the output depends on. The pivot
-// is followed by its index while the partition moves it. The left range is set
-// aside and the loop goes on with the right one; ranges never overlap, so the
-// order in which they are done does not change the result, and setting them aside
-// on the heap keeps a bad input from exhausting the stack.
-void Quicksort(std::vector<SortEntry>& entries) {
-    SortEntry* e = entries.data();
-    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> pending;
-    pending.emplace_back(0, std::ptrdiff_t(entries.size()) - 1);
+// is followed by its index while the partition moves it. Each left range is set
+// aside (offered to other threads when `shared` is given) and the loop goes on
+// with the right one. Ranges never overlap, so the order in which they are done,
+// and by which thread, does not change the result; keeping them on the heap keeps
+// a bad input from exhausting the stack.
+void Quicksort(SortEntry* e, Range range, SharedRanges* shared) {
+    std::vector<Range> pending{range};
     while (!pending.empty()) {
         auto [left, right] = pending.back();
         pending.pop_back();
@@ -62,8 +148,16 @@ void Quicksort(std::vector<SortEntry>& entries) {
                     --j;
                 }
             } while (i <= j);
-            if (left < j)
-                pending.emplace_back(left, j);
+            if (left < j) {
+                if (shared != nullptr && j - left >= kShareRange) {
+                    std::lock_guard<std::mutex> guard(shared->lock);
+                    shared->waiting.emplace_back(left, j);
+                    ++shared->unfinished;
+                    shared->changed.notify_one();
+                } else {
+                    pending.emplace_back(left, j);
+                }
+            }
             left = i;
             if (i >= right)
                 break;
@@ -71,39 +165,69 @@ void Quicksort(std::vector<SortEntry>& entries) {
     }
 }
 
+void SortWorker(SortEntry* entries, SharedRanges& shared) {
+    std::unique_lock<std::mutex> guard(shared.lock);
+    for (;;) {
+        shared.changed.wait(guard,
+                            [&] { return !shared.waiting.empty() || shared.unfinished == 0; });
+        if (shared.waiting.empty())
+            return; // nothing waits and nothing is unfinished: all sorted
+        Range range = shared.waiting.back();
+        shared.waiting.pop_back();
+        guard.unlock();
+        Quicksort(entries, range, &shared);
+        guard.lock();
+        if (--shared.unfinished == 0)
+            shared.changed.notify_all();
+    }
+}
+
+unsigned DefaultThreads(std::size_t lines) {
+    if (lines < kParallelLines)
+        return 1;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 void SortLines(LineList& list) {
+    SortLines(list, DefaultThreads(list.lines.size()));
+}
+
+void SortLines(LineList& list, unsigned threads) {
     const std::size_t n = list.lines.size();
     if (n < 2)
         return;
     if (n > UINT32_MAX)
         platform::RaiseOutOfMemory();
+    threads = std::max(1u, threads);
 
-    std::vector<SortEntry> entries(n);
+    std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
     {
-        platform::SortKeyMaker maker;
-        std::vector<std::uint8_t> keys;
-        std::vector<std::size_t> keyOffsets(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            keyOffsets[i] = keys.size();
-            std::size_t length = maker.AppendKey(LineAt(list, i), keys);
-            if (length > UINT32_MAX)
-                platform::RaiseOutOfMemory();
-            entries[i].keyLength = std::uint32_t(length);
-            entries[i].line = std::uint32_t(i);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            entries[i].key = keys.data() + keyOffsets[i];
-            entries[i].prefix = KeyPrefix(entries[i].key, entries[i].keyLength);
-        }
-        Quicksort(entries);
+        std::vector<KeyArena> arenas(threads);
+        RunOnThreads(threads, [&](unsigned t) {
+            MakeEntries(list, n * t / threads, n * (t + 1) / threads, entries.get(), arenas[t]);
+        });
 
-        std::vector<Line> sorted(n);
-        for (std::size_t i = 0; i < n; ++i)
-            sorted[i] = list.lines[entries[i].line];
-        list.lines.swap(sorted);
+        const Range whole{0, std::ptrdiff_t(n) - 1};
+        if (threads == 1) {
+            Quicksort(entries.get(), whole, nullptr);
+        } else {
+            SharedRanges shared;
+            shared.waiting.push_back(whole);
+            shared.unfinished = 1;
+            RunOnThreads(threads, [&](unsigned) { SortWorker(entries.get(), shared); });
+        }
     }
+
+    // The gather reads all over the list, so it is spread over the threads too.
+    std::vector<Line> sorted(n);
+    RunOnThreads(threads, [&](unsigned t) {
+        for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
+            sorted[i] = list.lines[entries[i].line];
+    });
+    entries.reset();
+    list.lines.swap(sorted);
 }
 
 } // namespace quorle

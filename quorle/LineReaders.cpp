@@ -15,37 +15,73 @@ void EndLine(StandardInputReader& reader, std::vector<Line>& lines) {
     reader.lineStart = reader.write;
 }
 
+// The first `c` at or after `from`, or `end`.
+const char* Find(const char* from, const char* end, char c) {
+    const void* found = std::memchr(from, c, std::size_t(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
 } // namespace
 
 void SplitFileText(std::string_view text, std::vector<Line>& lines) {
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, std::size_t(static_cast<const char*>(nul) - text.data()));
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != kCR && c != kLF)
-            continue;
-        lines.push_back(Line{start, i - start});
-        if (c == kCR && i + 1 < text.size() && text[i + 1] == kLF)
-            ++i;
-        start = i + 1;
+    if (text.empty())
+        return;
+    const char* begin = text.data();
+    const char* end = Find(begin, begin + text.size(), '\0'); // a NUL ends the text
+    // Counting first lets the list be allocated once, at its final size.
+    lines.reserve(lines.size() + std::size_t(std::count(begin, end, kLF)) + 1);
+    // The next CR and the next LF are each searched for only once they are passed.
+    const char* nextCR = Find(begin, end, kCR);
+    const char* nextLF = Find(begin, end, kLF);
+    for (const char* p = begin; p < end;) {
+        if (nextCR < p)
+            nextCR = Find(p, end, kCR);
+        if (nextLF < p)
+            nextLF = Find(p, end, kLF);
+        const char* lineEnd = std::min(nextCR, nextLF);
+        lines.push_back(Line{std::size_t(p - begin), std::size_t(lineEnd - p)});
+        p = lineEnd + 1;
+        if (lineEnd < end && *lineEnd == kCR && p < end && *p == kLF)
+            ++p;
     }
-    if (start < text.size())
-        lines.push_back(Line{start, text.size() - start});
 }
 
 bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std::size_t from,
                        std::size_t to, std::vector<Line>& lines) {
-    for (std::size_t i = from; i < to && !reader.ended; ++i) {
-        char c = text[i];
+    char* const base = text.data();
+    const char* const end = base + to;
+    const char* nextCR = Find(base + from, end, kCR);
+    const char* nextLF = Find(base + from, end, kLF);
+    const char* nextCtrlZ = Find(base + from, end, kCtrlZ);
+    for (const char* p = base + from; p < end && !reader.ended;) {
         if (reader.skipping) {
-            if (c == kLF) {
-                reader.skipping = false;
-                reader.atLineStart = true;
-            }
+            const char* lf = Find(p, end, kLF);
+            if (lf == end)
+                break;
+            reader.skipping = false;
+            reader.atLineStart = true;
+            p = lf + 1;
             continue;
         }
-        switch (c) {
+        // Copy the run of ordinary bytes up to the next byte with a meaning.
+        if (nextCR < p)
+            nextCR = Find(p, end, kCR);
+        if (nextLF < p)
+            nextLF = Find(p, end, kLF);
+        if (nextCtrlZ < p)
+            nextCtrlZ = Find(p, end, kCtrlZ);
+        const char* special = std::min({nextCR, nextLF, nextCtrlZ});
+        if (special > p) {
+            std::size_t run = std::size_t(special - p);
+            if (base + reader.write != p)
+                std::memmove(base + reader.write, p, run);
+            reader.write += run;
+            reader.atLineStart = false;
+            p = special;
+            if (p == end)
+                break;
+        }
+        switch (*p++) {
         case kLF:
             EndLine(reader, lines);
             reader.atLineStart = true;
@@ -54,7 +90,7 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
             // Never kept: before an LF it belongs to the line end, elsewhere it is dropped.
             reader.atLineStart = false;
             break;
-        case kCtrlZ:
+        default: // Ctrl-Z
             if (reader.atLineStart) {
                 // The first line is always read, so a Ctrl-Z there leaves it empty.
                 if (lines.empty())
@@ -64,10 +100,6 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
                 EndLine(reader, lines);
                 reader.skipping = true;
             }
-            break;
-        default:
-            text[reader.write++] = c;
-            reader.atLineStart = false;
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <random>
 
@@ -148,6 +149,34 @@ TEST(SortLines, MatchesTheProcedureOnManyEqualLines) {
         quorle::LineList list = ListOf(input);
         quorle::SortLines(list);
         ASSERT_EQ(Emitted(list, false, false), expected) << "round " << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Threads may never change the result: many order-equal, non-identical lines (case
+// variants, accents at a later level) make any difference in the equal-order rule show.
+TEST(SortLines, ThreadCountNeverChangesTheResult) {
+    std::mt19937 random(11);
+    const char* stems[] = {"apple", "Apple", "APPLE", "pear", "Pear", "\xC3\xA9t\xC3\xA9", "ete"};
+    Lines input;
+    for (int i = 0; i < 300000; ++i) {
+        std::string line = stems[random() % 7];
+        if (random() % 2)
+            line += char('a' + random() % 3);
+        if (random() % 3 == 0)
+            line[0] = char(std::toupper(static_cast<unsigned char>(line[0])));
+        input.push_back(line);
+    }
+    quorle::LineList one = ListOf(input);
+    quorle::SortLines(one, 1);
+    const Lines expected = Emitted(one, false, false);
+    for (unsigned threads : {2u, 3u, 8u, 16u}) {
+        quorle::LineList many = ListOf(input);
+        quorle::SortLines(many, threads);
+        ASSERT_EQ(Emitted(many, false, false), expected) << threads << " threads";
     }
 }
 

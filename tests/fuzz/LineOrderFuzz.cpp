@@ -1,0 +1,137 @@
+// The order of lines under the code set of LC_ALL: sort keys make a total preorder
+// that the direct comparison agrees with, case ignored, and sorting gives a
+// permutation of the lines in that order, the same on any number of threads.
+#include "FuzzCheck.h"
+#include "quorle/LineOrder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Key = std::vector<std::uint8_t>;
+
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+// memcmp order, a proper prefix first: the order the sort puts keys in.
+int KeyOrder(const Key& a, const Key& b) {
+    std::size_t common = std::min(a.size(), b.size());
+    if (common > 0)
+        if (int order = std::memcmp(a.data(), b.data(), common); order != 0)
+            return Sign(order);
+    return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+bool Utf8() {
+    return platform::CharacterLength("\x82\xA0", 0) == 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The code set is read once from the environment: make sure the run has the
+    // one it was started for.
+    const char* locale = std::getenv("LC_ALL");
+    const bool sjis = locale != nullptr && std::strstr(locale, "SJIS") != nullptr;
+    FUZZ_CHECK(sjis == !Utf8());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // One line per LF; everything else, NUL and CR included, is line content.
+    quorle::LineList list;
+    list.text.assign(data, data + size);
+    for (std::size_t start = 0; start <= size && list.lines.size() < 64;) {
+        const void* lf = start < size ? std::memchr(data + start, '\n', size - start) : nullptr;
+        std::size_t end =
+            lf != nullptr ? std::size_t(static_cast<const std::uint8_t*>(lf) - data) : size;
+        list.lines.push_back({start, end - start});
+        start = end + 1;
+    }
+    const std::size_t n = list.lines.size();
+
+    static platform::SortKeyMaker maker;
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string_view line = quorle::LineAt(list, i);
+        FUZZ_CHECK(maker.AppendKey(line, keys[i]) == keys[i].size());
+        // The same line gives the same key, whatever was made before or stands in front.
+        Key again{0xAB};
+        FUZZ_CHECK(maker.AppendKey(line, again) + 1 == again.size() && again[0] == 0xAB);
+        FUZZ_CHECK(std::equal(again.begin() + 1, again.end(), keys[i].begin(), keys[i].end()));
+        // Under UTF-8 an ASCII byte is always a character: its case never counts.
+        if (Utf8()) {
+            std::string upper(line);
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            Key upperKey;
+            maker.AppendKey(upper, upperKey);
+            FUZZ_CHECK(upperKey == keys[i]);
+        }
+    }
+
+    // The direct comparison on the first lines: reflexive, antisymmetric, in step
+    // with the keys, and transitive on every triple.
+    const std::size_t m = std::min<std::size_t>(n, 12);
+    std::vector<int> order(m * m);
+    for (std::size_t a = 0; a < m; ++a)
+        for (std::size_t b = 0; b < m; ++b) {
+            int direct = Sign(maker.Compare(quorle::LineAt(list, a), quorle::LineAt(list, b)));
+            FUZZ_CHECK(direct == KeyOrder(keys[a], keys[b]));
+            order[a * m + b] = direct;
+        }
+    for (std::size_t a = 0; a < m; ++a) {
+        FUZZ_CHECK(order[a * m + a] == 0);
+        for (std::size_t b = 0; b < m; ++b) {
+            FUZZ_CHECK(order[a * m + b] == -order[b * m + a]);
+            for (std::size_t c = 0; c < m; ++c)
+                if (order[a * m + b] <= 0 && order[b * m + c] <= 0)
+                    FUZZ_CHECK(order[a * m + c] <= 0 &&
+                               (order[a * m + c] < 0) ==
+                                   (order[a * m + b] < 0 || order[b * m + c] < 0));
+        }
+    }
+
+    // Sorting: a permutation of the lines, in key order, the same on three threads.
+    quorle::LineList sorted = list;
+    quorle::SortLines(sorted, 1);
+    auto byOffset = [](const quorle::Line& a, const quorle::Line& b) {
+        return a.offset < b.offset;
+    };
+    std::vector<quorle::Line> before = list.lines, after = sorted.lines;
+    std::sort(before.begin(), before.end(), byOffset);
+    std::sort(after.begin(), after.end(), byOffset);
+    FUZZ_CHECK(after.size() == before.size());
+    for (std::size_t i = 0; i < n; ++i)
+        FUZZ_CHECK(after[i].offset == before[i].offset && after[i].length == before[i].length);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        Key a, b;
+        maker.AppendKey(quorle::LineAt(sorted, i), a);
+        maker.AppendKey(quorle::LineAt(sorted, i + 1), b);
+        FUZZ_CHECK(KeyOrder(a, b) <= 0);
+    }
+    quorle::LineList threaded = list;
+    quorle::SortLines(threaded, 3);
+    for (std::size_t i = 0; i < n; ++i)
+        FUZZ_CHECK(threaded.lines[i].offset == sorted.lines[i].offset);
+
+    // Descending is the ascending walk reversed, with duplicates dropped or not.
+    for (bool drop : {false, true}) {
+        std::vector<std::string_view> up, down;
+        quorle::EmitResult(sorted, false, drop, [&up](std::string_view l) { up.push_back(l); });
+        quorle::EmitResult(sorted, true, drop, [&down](std::string_view l) { down.push_back(l); });
+        std::reverse(down.begin(), down.end());
+        FUZZ_CHECK(up == down);
+        for (std::size_t i = 0; drop && i + 1 < up.size(); ++i)
+            FUZZ_CHECK(up[i] != up[i + 1]);
+    }
+    return 0;
+}

@@ -7,7 +7,9 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libicu-dev)
-test_packages=(libgtest-dev python3 util-linux)
+# clang with its sanitizer and fuzzer run-times for the sanitizer and fuzz builds;
+# llvm-14 for the symbolizer that puts file and line into their reports.
+test_packages=(libgtest-dev python3 util-linux clang-14 libclang-rt-14-dev llvm-14)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;

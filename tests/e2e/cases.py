@@ -47,6 +47,7 @@ class Case:
     setup: Optional[Callable] = None  # may return a reason to skip
     run_as: Optional[Callable] = None
     check: Optional[Callable] = None
+    teardown: Optional[Callable] = None  # runs after the checks, even when setup skipped
 
     def expected(self, context):
         return self.expect(context) if callable(self.expect) else self.expect
@@ -198,11 +199,136 @@ def checks(*fns):
     return lambda context, result: sum((f(context, result) or [] for f in fns), [])
 
 
+# ---------------------------------------------------------------- faults
+
+OUT_OF_MEMORY = sjis("メモリが不足しています")
+BROKEN_PIPE = sjis("I/O エラー (232)")
+
+
+def limited(option, amount):
+    """Runs the program under a shell resource limit: -v in KiB, -f in file blocks."""
+    return lambda context: ["sh", "-c", f'ulimit -{option} {amount}; exec "$@"', "sh"]
+
+
+# About twice what the program needs to start, ICU's data being most of it.
+MEMORY_LIMIT = limited("v", 100000)
+# At most 100 KiB in any one file (dash counts 512-byte blocks, bash 1 KiB ones).
+FILE_SIZE_LIMIT = limited("f", 100)
+
+
+def unsanitized(context):
+    if os.environ.get("QUORLE_E2E_SANITIZED"):
+        return "AddressSanitizer reserves terabytes of address space: no memory limit leaves it room"
+
+
+def write_file(name, make):
+    """Writes a file too large to keep in the table; `make` gives its bytes."""
+    def setup(context):
+        with open(context.path(name), "wb") as f:
+            f.write(make())
+    return setup
+
+
+def sparse_file(name, size):
+    def setup(context):
+        with open(context.path(name), "wb") as f:
+            f.truncate(size)
+    return setup
+
+
+def holds(name, make):
+    """The file holds exactly these bytes; for data too large to show."""
+    def check(context, result):
+        with open(context.path(name), "rb") as f:
+            got = f.read()
+        want = make()
+        return [] if got == want else [
+            f"{name}: {len(got)} bytes, expected {len(want)}, first difference at "
+            f"{next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))}"]
+    return check
+
+
+def same_lines(lines):
+    """The output is a permutation of `lines`, each ended by CR LF."""
+    def check(context, result):
+        if not result.stdout.endswith(b"\r\n"):
+            return [f"output does not end with CR LF: {show_tail(result.stdout)}"]
+        got = result.stdout[:-2].split(b"\r\n")
+        return [] if sorted(got) == sorted(lines) else [
+            f"{len(got)} lines written, expected a permutation of {len(lines)}"]
+    return check
+
+
+def show_tail(data):
+    return repr(data[-40:])
+
+
+def binary_lines(seed, count):
+    """Lines of bytes with many NULs and 0xFF, never a CR, LF or Ctrl-Z."""
+    import random
+    rng = random.Random(seed)
+    alphabet = [0, 0xFF, 0xFE, 0x80, 0x81, 0x9F, 0xE0, 0xFC, 0x5C, 0x41, 0x61, 0x20]
+    alphabet += [b for b in range(256) if b not in (0x0A, 0x0D, 0x1A)]
+    return [bytes(rng.choice(alphabet) for _ in range(rng.randrange(0, 30))) for _ in range(count)]
+
+
+BINARY = binary_lines(6, 3000)
+INVALID_UTF8 = [b"\xc3", b"\xe2\x82", b"\xed\xa0\x80", b"\xed\xbf\xbf", b"\xc0\xaf", b"\xe0\x80\xaf",
+                b"\xf4\x90\x80\x80", b"\xf8\x88\x80\x80\x80", b"\x80", b"\xbf\x80", b"\xfe", b"\xff",
+                b"a\xc3b", b"\xc3\xa9", b"e", b"z", b"\xc3", b"", b"\xef\xbf\xbd"]
+
+
+def small_disk(files, free):
+    """A file system of its own (a tmpfs) in `disk`, holding `files` and then filled
+    up to `free` bytes. Mounting needs root and the right to mount."""
+    def setup(context):
+        if context.platform != "linux":
+            return "file systems are mounted only in the Linux cases"
+        if os.geteuid() != 0:
+            return "mounting a small file system needs root"
+        disk = context.path("disk")
+        os.makedirs(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0755", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            return "cannot mount a small file system here: " + mounted.stderr.decode(errors="replace").strip()
+        for name, data in files.items():
+            with open(os.path.join(disk, name), "wb") as f:
+                f.write(data)
+        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(filler, b"\0" * 65536) > 0:
+                pass
+        except OSError:
+            pass
+        os.ftruncate(filler, max(0, os.fstat(filler).st_size - free))
+        os.close(filler)
+    return setup
+
+
+def unmount_disk(context):
+    disk = context.path("disk")
+    if os.path.ismount(disk):
+        subprocess.run(["umount", disk], check=True)
+
+
+def disk_holds_only(*names):
+    def check(context, result):
+        left = sorted(os.listdir(context.path("disk")))
+        return [] if left == sorted(names) else [f"disk holds {left}, expected {sorted(names)}"]
+    return check
+
+
 # ---------------------------------------------------------------- the table
 
 FRUIT = b"pear\nApple\napple\nPear\napple\n"
+# 2.4 MB of numbered lines: more than the output buffer holds, several input blocks.
+NUMBERS = b"".join(b"%07d\n" % (i * 7919 % 300000) for i in range(300000))
+NUMBERS_SORTED = b"".join(b"%07d\r\n" % i for i in range(300000))
 FRUIT_SORTED = crlf("apple", "apple", "Apple", "pear", "Pear")
 HYOU = sjis("表") + b".txt"  # its second byte is "\"
+LONG_LINE = 64 << 20  # bytes in one line of the long-line cases
+DISK_LIST = b"".join(b"%06d\n" % (i * 7919 % 15000) for i in range(15000))  # 105 KB
 
 CASES = [
     # Ordering, direction and duplicates.
@@ -245,9 +371,8 @@ CASES = [
          expect=Expect(stdout=crlf("aa", "zz"))),
     Case("stdin: NUL is an ordinary byte", stdin=b"b\x00z\na\n",
          expect=Expect(stdout=crlf("a", b"b\x00z"))),
-    Case("stdin: a long input read in many blocks",
-         stdin=b"".join(b"%07d\n" % (i * 7919 % 300000) for i in range(300000)),
-         expect=Expect(stdout=b"".join(b"%07d\r\n" % i for i in range(300000)))),
+    Case("stdin: a long input read in many blocks", stdin=NUMBERS,
+         expect=Expect(stdout=NUMBERS_SORTED)),
 
     # The input file's line rules.
     Case("file: CR, LF and CR LF all end lines", args=["/Iin.txt"], files={"in.txt": b"c\rb\r\na"},
@@ -352,4 +477,89 @@ CASES = [
          expect=Expect(stdout=help_screen(b"QUORLE", False))),
     Case("help written to a full disk", args=["/?"], stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
+    # Faults: the system refuses, runs out of room or memory, or the input is hostile.
+    # Every one ends with the program's message or the error report, never a crash,
+    # and leaves the input and any earlier output file as they were.
+    Case("an output file on a full disk, more than a buffer", args=["/Iin.txt", "/O/dev/full"],
+         files={"in.txt": NUMBERS}, platforms=("linux",),
+         expect=failed("EInOutError", DISK_FULL, files={"in.txt": NUMBERS})),
+    Case("standard output on a full disk, more than a buffer", stdin=NUMBERS,
+         stdout_path="/dev/full", platforms=("linux",),
+         expect=failed("EInOutError", DISK_FULL, stdout=None)),
+    Case("the reader of the output goes away", stdin=NUMBERS, platforms=("linux",),
+         run_as=lambda c: ["bash", "-c", 'set -o pipefail; "$@" | head -c 1 >/dev/null', "bash"],
+         expect=failed("EInOutError", BROKEN_PIPE)),
+    Case("an output name that is a directory", args=["/Iin.txt", "/Osub"],
+         files={"in.txt": b"b\na\n", "sub/keep": b"k"}, platforms=("linux",),
+         expect=failed("EInOutError", ACCESS_DENIED, files={"in.txt": b"b\na\n", "sub/keep": b"k"})),
+    Case("an existing read-only output file is left as it was", args=["/Iin.txt", "/Oout.txt"],
+         files={"in.txt": b"b\na\n", "out.txt": b"keep\n"}, setup=chmod("out.txt", 0o444),
+         run_as=as_unprivileged, platforms=("linux",),
+         expect=failed("EInOutError", ACCESS_DENIED, files={"out.txt": b"keep\n"})),
+    Case("an unreadable input is not sorted onto itself", args=["/Isecret.txt", "/Osecret.txt"],
+         files={"secret.txt": b"b\na\n"}, setup=chmod("secret.txt", 0o200), run_as=as_unprivileged,
+         platforms=("linux",),
+         expect=failed("EFOpenError", lambda c: sjis('ファイル "') + os.path.join(
+             os.path.realpath(c.work), "secret.txt").encode() + b'". Permission denied' + sjis(" は開けません"),
+             files={"secret.txt": b"b\na\n"})),
+    Case("a wildcard matching only a directory is missing", args=["/Isu*"], files={"sub/x": b"x"},
+         expect=Expect(99, INPUT_MISSING)),
+    Case("a 64 MiB line from a file", args=["/Iin.txt", "/Oout.txt"],
+         setup=write_file("in.txt", lambda: b"y" * LONG_LINE + b"\nx\n"),
+         check=checks(holds("out.txt", lambda: b"x\r\n" + b"y" * LONG_LINE + b"\r\n"),
+                      holds("in.txt", lambda: b"y" * LONG_LINE + b"\nx\n"))),
+    Case("a 64 MiB line from standard input, without a line end", args=["/Oout.txt"],
+         stdin_path="in.txt", setup=write_file("in.txt", lambda: b"z" * LONG_LINE),
+         check=holds("out.txt", lambda: b"z" * LONG_LINE + b"\r\n")),
+    Case("two million empty lines", stdin=b"\n" * 2000000, expect=Expect(stdout=b"\r\n" * 2000000)),
+    Case("two million empty lines are one without duplicates", args=["/D", "/R"],
+         stdin=b"\n" * 2000000, expect=Expect(stdout=b"\r\n")),
+    Case("binary lines from standard input: NUL and 0xFF are data", stdin=b"\n".join(BINARY),
+         expect=Expect(stdout=None), check=same_lines(BINARY)),
+    Case("a binary input file: its text ends at the first NUL", args=["/Ibin.dat"],
+         files={"bin.dat": b"\n".join(l.replace(b"\0", b"") for l in BINARY[:1000]) + b"\n\0"
+                + b"\n".join(BINARY[1000:])},
+         expect=Expect(stdout=None), check=same_lines([l.replace(b"\0", b"") for l in BINARY[:1000]])),
+    Case("invalid UTF-8 is sorted, not lost", stdin=b"\n".join(INVALID_UTF8),
+         expect=Expect(stdout=None), check=same_lines(INVALID_UTF8)),
+    Case("Shift-JIS: a lone lead byte at the end of standard input", env={"LC_ALL": "ja_JP.SJIS"},
+         stdin=sjis("い\nあ\n") + b"\x82", platforms=("linux",),
+         expect=Expect(stdout=crlf(sjis("あ"), sjis("い"), b"\x82"))),
+    Case("Shift-JIS: lone lead bytes before line ends in a file", args=["/Iin.txt"],
+         env={"LC_ALL": "ja_JP.SJIS"}, platforms=("linux",),
+         files={"in.txt": sjis("い") + b"\r\n\x82\r\n" + sjis("あ") + b"\r\x82"},
+         expect=Expect(stdout=crlf(sjis("あ"), sjis("い"), b"\x82", b"\x82"))),
+
+    # Memory exhaustion, under an address-space limit: the report, never a crash.
+    Case("memory runs out reading standard input", stdin=b"\n" * 4000000, run_as=MEMORY_LIMIT,
+         setup=unsanitized, platforms=("linux",), expect=failed("EOutOfMemory", OUT_OF_MEMORY)),
+    Case("memory runs out for an input file larger than memory", args=["/Ihuge.txt", "/Oout.txt"],
+         files={"out.txt": b"keep\n"}, run_as=MEMORY_LIMIT, platforms=("linux",),
+         setup=all_of(unsanitized, sparse_file("huge.txt", 1 << 30)),
+         expect=failed("EOutOfMemory", OUT_OF_MEMORY, files={"out.txt": b"keep\n"})),
+    Case("memory runs out sorting lines that were read", args=["/Iin.txt", "/Oout.txt"],
+         files={"out.txt": b"keep\n"}, run_as=MEMORY_LIMIT, platforms=("linux",),
+         setup=all_of(unsanitized, write_file("in.txt", lambda: b"".join(
+             b"%06dx%s\n" % (i * 7919 % 200000, b"x" * 100) for i in range(200000)))),
+         expect=failed("EOutOfMemory", OUT_OF_MEMORY, files={"out.txt": b"keep\n"})),
+
+    # Past the file-size limit a write fails like one to a full disk.
+    Case("sorting onto itself past the file-size limit leaves the file whole",
+         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS}, run_as=FILE_SIZE_LIMIT,
+         platforms=("linux",), expect=failed("EInOutError", DISK_FULL, files={"list.txt": NUMBERS}),
+         check=no_stray_files("list.txt")),
+    Case("an output file past the file-size limit holds the result's beginning",
+         args=["/Iin.txt", "/Oout.txt"], files={"in.txt": NUMBERS, "out.txt": b"old\n"},
+         run_as=FILE_SIZE_LIMIT, platforms=("linux",),
+         expect=failed("EInOutError", DISK_FULL, files={"in.txt": NUMBERS}),
+         check=lambda c, r: [] if 0 < os.path.getsize(c.path("out.txt")) < len(NUMBERS_SORTED)
+         and NUMBERS_SORTED.startswith(open(c.path("out.txt"), "rb").read())
+         else ["out.txt is not a beginning of the result"]),
+
+    # Sorting a file onto itself on a disk with too little room for the result.
+    Case("sorting onto itself on a full disk leaves the file whole",
+         args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
+         setup=small_disk({"list.txt": DISK_LIST}, free=32768), teardown=unmount_disk,
+         expect=failed("EInOutError", DISK_FULL, files={"disk/list.txt": DISK_LIST}),
+         check=disk_holds_only("list.txt", "filler")),
 ]

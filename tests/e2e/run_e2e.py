@@ -41,6 +41,8 @@ def run_case(case, args):
     try:
         return run_in(case, args, work)
     finally:
+        if case.teardown:  # e.g. a file system the case mounted
+            case.teardown(table.Context(work=work, platform=args.platform, executable=""))
         # Cases may leave read-only directories behind.
         for root, dirs, _ in os.walk(work):
             for d in dirs:

@@ -126,9 +126,14 @@ void ReadStandardInputLines(LineList& list) {
     StandardInputReader reader;
     list.source = platform::StandardInputIdentity();
     for (;;) {
-        // Read straight into the list's buffer behind the text kept so far.
-        if (list.text.size() < reader.write + kBlock)
-            list.text.resize(std::max(list.text.size() * 2, reader.write + kBlock));
+        // Read straight into the list's buffer behind the text kept so far. The
+        // buffer grows geometrically, but only the block about to be read is
+        // initialised, so memory not yet needed is never touched.
+        if (list.text.size() < reader.write + kBlock) {
+            if (list.text.capacity() < reader.write + kBlock)
+                list.text.reserve(std::max(list.text.capacity() * 2, reader.write + kBlock));
+            list.text.resize(reader.write + kBlock);
+        }
         std::size_t got = platform::ReadStandardInput(list.text.data() + reader.write, kBlock);
         if (got == 0)
             break;

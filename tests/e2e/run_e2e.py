@@ -11,6 +11,7 @@ compared byte for byte. Ends with "N passed, N failed".
 """
 import argparse
 import concurrent.futures
+import errno
 import os
 import re
 import shlex
@@ -19,6 +20,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -82,16 +84,25 @@ def run_in(case, args, work):
         # os.open, not open(): standard input may be a directory.
         stdin_file = os.open(os.path.join(work, case.stdin_path), os.O_RDONLY)
     try:
-        result = subprocess.run(
-            prefix + command + list(case.args),
-            input=None if stdin_file is not None else stdin,
-            stdin=stdin_file,
-            stdout=subprocess.PIPE if not case.stdout_path else open(case.stdout_path, "wb"),
-            stderr=subprocess.PIPE,
-            cwd=work,
-            env=env,
-            timeout=args.timeout,
-        )
+        for attempt in range(20):
+            try:
+                result = subprocess.run(
+                    prefix + command + list(case.args),
+                    input=None if stdin_file is not None else stdin,
+                    stdin=stdin_file,
+                    stdout=subprocess.PIPE if not case.stdout_path else open(case.stdout_path, "wb"),
+                    stderr=subprocess.PIPE,
+                    cwd=work,
+                    env=env,
+                    timeout=args.timeout,
+                )
+                break
+            except OSError as error:
+                # A copy of the program just written by one thread can be held open
+                # for writing by a child another thread is starting: try again.
+                if error.errno != errno.ETXTBSY or attempt == 19:
+                    raise
+                time.sleep(0.05)
     finally:
         if stdin_file is not None:
             os.close(stdin_file)

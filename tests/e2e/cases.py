@@ -333,14 +333,24 @@ CASES = [
          platforms=("linux",),
          expect=failed("EFOpenError", lambda c: sjis('ファイル "') + os.path.join(
              os.path.realpath(c.work), "secret.txt").encode() + b'". Permission denied' + sjis(" は開けません"))),
+    Case("a read-only file is not sorted onto itself", args=["/Ilist.txt", "/Olist.txt"],
+         files={"list.txt": b"b\na\n"}, setup=chmod("list.txt", 0o444), run_as=as_unprivileged,
+         platforms=("linux",),
+         expect=failed("EInOutError", ACCESS_DENIED, files={"list.txt": b"b\na\n"}),
+         check=no_stray_files("list.txt")),
+    Case("writing into a closed pipe", stdin=b"line\n" * 1000000, platforms=("linux",),
+         run_as=lambda c: ["bash", "-c", '"$@" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}', "bash"],
+         expect=failed("EInOutError", sjis("I/O エラー (232)"), stdout=None)),
     Case("standard input that is a directory", stdin_path="dir", files={"dir/x": b""},
          platforms=("linux",), expect=failed("EInOutError", ACCESS_DENIED)),
 
     # The help front.
     *[help_case(f"brief help for {form}", [form], False) for form in ["/?", "-?", "+?", "?", "/help", "HELP"]],
     *[help_case(f"detailed help for {form}", [form], True) for form in ["/??", "-??x", "??"]],
-    help_case("help reads no input and writes no file", ["/Iin.txt", "/Oout.txt", "/?"], False,
-              files={"in.txt": b""}),
+    Case("help reads no input and writes no file", args=["/Iin.txt", "/Oout.txt", "/?"],
+         files={"in.txt": b""},  # read, it would be refused as empty
+         expect=lambda c: Expect(stdout=help_screen(own_base(c).encode(), False),
+                                 files={"out.txt": None})),
     *[help_case(f"help is the same bytes under {locale}", ["/??"], True, env={"LC_ALL": locale})
       for locale in ["C", "ja_JP.UTF-8", "ja_JP.SJIS"]],
     Case("a renamed copy says so", args=["/?"], executable_name="sorter",

@@ -45,8 +45,9 @@ int CompareEntries(const SortEntry& a, const SortEntry& b) {
     return (a.keyLength > b.keyLength) - (a.keyLength < b.keyLength);
 }
 
-// Key bytes in large blocks, so that keys never move once made.
-struct KeyArena {
+// Key bytes in large blocks, so that keys never move once made. Each thread has
+// its own, on a cache line of its own.
+struct alignas(64) KeyArena {
     static constexpr std::size_t kBlock = 1 << 20;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
     std::uint8_t* free = nullptr;

@@ -26,6 +26,7 @@ struct SortEntry {
 };
 
 constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
+static_assert(sizeof(SortEntry) <= 24, "the sort moves entries; keep them small");
 
 std::uint64_t KeyPrefix(const std::uint8_t* key, std::size_t length) {
     std::uint64_t prefix = 0;

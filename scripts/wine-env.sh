@@ -17,26 +17,33 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    echo "wine-env: creating the Wine prefix $WINEPREFIX" >&2
-    quorle_boot_start=$(date +%s%N)
-    wineboot --init >/dev/null 2>&1
-    wineserver --wait
-    echo "wine-env: prefix made in $(( ($(date +%s%N) - quorle_boot_start) / 1000000 )) ms" >&2
-    unset quorle_boot_start
-fi
+# Made once, even when several tests start at the same time.
+mkdir -p "$quorle_root/build"
+(
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        echo "wine-env: creating the Wine prefix $WINEPREFIX" >&2
+        quorle_boot_start=$(date +%s%N)
+        wineboot --init >/dev/null 2>&1
+        wineserver --wait
+        echo "wine-env: prefix made in $(( ($(date +%s%N) - quorle_boot_start) / 1000000 )) ms" >&2
+    fi
+) 9>"$quorle_root/build/wine-prefix.lock"
 
 # The Japanese locale, compiled into build/ when the system does not have it, so
 # that no root access is needed.
 quorle_ja_locpath=""
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
     quorle_ja_locpath="$quorle_root/build/locale"
-    if [ ! -d "$quorle_ja_locpath/ja_JP.UTF-8" ]; then
-        mkdir -p "$quorle_ja_locpath"
-        localedef -i ja_JP -f UTF-8 "$quorle_ja_locpath/ja_JP.UTF-8" >/dev/null 2>&1 ||
-            echo "wine-env: localedef ja_JP.UTF-8 failed (is the locales package installed?)" >&2
-    fi
+    (
+        flock 9
+        if [ ! -d "$quorle_ja_locpath/ja_JP.UTF-8" ]; then
+            mkdir -p "$quorle_ja_locpath"
+            localedef -i ja_JP -f UTF-8 "$quorle_ja_locpath/ja_JP.UTF-8" >/dev/null 2>&1 ||
+                echo "wine-env: localedef ja_JP.UTF-8 failed (is the locales package installed?)" >&2
+        fi
+    ) 9>"$quorle_root/build/locale.lock"
 fi
 
 quorle_ja() {

@@ -78,6 +78,8 @@ TEST(ShiftJisWindowsText, JapaneseCodePage) {
     EXPECT_EQ(platform::FileNamePart("c:\\\x95\x5C"), "\x95\x5C"); // 表: trail byte 5C
     EXPECT_EQ(platform::FileNamePart("c:\\\x95\x5C\\x"), "x");
     EXPECT_EQ(platform::LowerCase("\x82\x60QUORLE\x95\x5C"), "\x82\x81quorle\x95\x5C"); // Ａ
+    // No character: neither lower-cased nor replaced.
+    EXPECT_EQ(platform::LowerCase("\x82 A\x95"), "\x82 a\x95");
     EXPECT_TRUE(platform::SameTextIgnoreCase("/\x82\x60", "/\x82\x81"));
     EXPECT_FALSE(platform::SameTextIgnoreCase("/\x82\xA0", "/\x83\x41")); // あ, ア
 }

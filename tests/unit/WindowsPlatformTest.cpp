@@ -184,6 +184,9 @@ TEST(ShiftJisWindowsCollation, KeysOrderAsCompareStringA) {
         "a\x82\xA0",
     };
     lines.insert(lines.end(), japanese.begin(), japanese.end());
+    // Half-width kana keys run longer than the first guess at their size.
+    lines.push_back(std::string(300, '\xB1') + "\xB2");
+    lines.push_back(std::string(300, '\xB1') + "\xB1");
     ExpectKeysOrderAsCompareStringA(lines);
 }
 

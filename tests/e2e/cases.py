@@ -19,6 +19,7 @@ class Context:
     work: str
     platform: str
     executable: str
+    codepage: Optional[int] = None  # of a Windows run
 
     def path(self, name):
         return os.path.join(self.work, name)

@@ -36,9 +36,22 @@ def show(data, limit=400):
     return text if len(text) <= limit else text[:limit] + "..."
 
 
+WINE_LOCALES = {932: "ja_JP.UTF-8", 1252: "C"}
+
+
+def case_code_page(case):
+    """The Windows code page a case's locale stands for."""
+    locale = (case.env or {}).get("LC_ALL", "C.UTF-8")
+    return 932 if locale.startswith("ja_JP") else None
+
+
 def run_case(case, args):
     if case.platforms and args.platform not in case.platforms:
         return "skipped", "not on " + args.platform
+    if args.platform == "windows":
+        wanted = case_code_page(case)
+        if wanted is not None and wanted != args.codepage:
+            return "skipped", f"needs code page {wanted}"
     work = tempfile.mkdtemp(prefix="quorle-e2e-")
     try:
         return run_in(case, args, work)
@@ -67,7 +80,8 @@ def run_in(case, args, work):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    context = table.Context(work=work, platform=args.platform, executable=command[-1])
+    context = table.Context(work=work, platform=args.platform, executable=command[-1],
+                            codepage=args.codepage if args.platform == "windows" else None)
     if case.setup:
         skip = case.setup(context)
         if skip:
@@ -77,6 +91,9 @@ def run_in(case, args, work):
     for variable in ("LC_ALL", "LC_CTYPE", "LC_COLLATE", "LANG"):
         env.pop(variable, None)
     env.update({"LC_ALL": "C.UTF-8"} if case.env is None else case.env)
+    if args.platform == "windows":
+        # Under Wine the whole run has one locale, which sets the ANSI code page.
+        env["LC_ALL"] = env["LANG"] = WINE_LOCALES[args.codepage]
     prefix = case.run_as(context) if case.run_as else []
     stdin = case.stdin if case.stdin is not None else b""
     stdin_file = None
@@ -145,6 +162,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="command line running quorle")
     parser.add_argument("--platform", default="linux", choices=["linux", "windows"])
+    parser.add_argument("--codepage", type=int, default=932, choices=sorted(WINE_LOCALES),
+                        help="the ANSI code page of a Windows run")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--timeout", type=float, default=300)
     parser.add_argument("--filter", default="", help="run only cases whose name holds this")

@@ -72,12 +72,18 @@ def empty_input(name):
 def report(kind, message):
     """The error report as a pattern: only the code address is left open."""
     def expect(context):
+        if context.platform == "windows" and context.codepage != 932:
+            # The report goes through the OEM code page; Japanese text has no faithful
+            # form on a Western system, so only the kind of the error is checked there.
+            return re.compile(re.escape(kind.encode()) + b" .+\r\n.+\r\n", re.DOTALL)
         module = os.path.basename(context.executable).encode()
         text = message(context) if callable(message) else message
-        if not text.endswith(b"."):
-            text += b"."
         head = (re.escape(kind.encode() + sjis(" がモジュール ") + module + sjis(" の "))
                 + b"[0-9A-F]{8}" + re.escape(sjis(" で発生しました。") + b"\r\n"))
+        if isinstance(text, re.Pattern):  # where the system's own words vary
+            return re.compile(head + text.pattern + rb"\.\r\n", re.DOTALL)
+        if not text.endswith(b"."):
+            text += b"."
         return re.compile(head + re.escape(text + b"\r\n"), re.DOTALL)
     return expect
 
@@ -177,6 +183,8 @@ def all_of(*setups):
 
 def mode_of(name, mode):
     def check(context, result):
+        if context.platform != "linux":
+            return []  # permission bits are a Unix notion
         got = stat.S_IMODE(os.stat(context.path(name)).st_mode)
         return [] if got == mode else [f"{name} has mode {oct(got)}, expected {oct(mode)}"]
     return check
@@ -220,14 +228,23 @@ CASES = [
          expect=Expect(stdout=crlf("a", "a "))),
     Case("empty lines collapse with /D", args=["/D"], stdin=b"\n\nb\n\n",
          expect=Expect(stdout=crlf("", "b"))),
+    # The order itself is the platform's collation; these rows pin down ICU's. (Wine's
+    # collation also orders kana types as equal, so Windows has its own unit check
+    # that sort keys agree with CompareStringA.)
     Case("accents order by the collation, not by bytes", stdin="f\né\nz\ne\n".encode(),
-         expect=Expect(stdout=crlf("e", "é", "f", "z"))),
+         expect=Expect(stdout=crlf("e", "é", "f", "z")), platforms=("linux",)),
     Case("kana types order apart under Japanese", env={"LC_ALL": "ja_JP.UTF-8"},
          args=["/D"], stdin="ア\nあ\nア\nあ\n".encode(),
-         expect=Expect(stdout=crlf("あ", "ア"))),
+         expect=Expect(stdout=crlf("あ", "ア")), platforms=("linux",)),
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
-         stdin=sjis("い\nア\nあ\nＢ\nａ\n"),
+         stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
          expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("あ"), sjis("ア"), sjis("い")))),
+    Case("Shift-JIS lines keep their bytes", env={"LC_ALL": "ja_JP.SJIS"}, args=["/D"],
+         stdin=sjis("表\nｱ\n表\n") + b"\x95\n",
+         expect=lambda c: Expect(stdout=None),
+         check=lambda c, r: [] if sorted(r.stdout.split(b"\r\n")[:-1]) == sorted(
+             [sjis("表"), sjis("ｱ"), b"\x95"]) and r.stdout.endswith(b"\r\n")
+             and r.stdout.count(sjis("表")) == 1 else [f"bytes changed: {r.stdout!r}"]),
     Case("bad bytes are sorted, not lost", stdin=b"\xff\xfe\nb\n\xc3\nA\n",
          expect=lambda c: Expect(stdout=None),
          check=lambda c, r: [] if sorted(r.stdout.split(b"\r\n")) == sorted(
@@ -321,7 +338,14 @@ CASES = [
              b"No such file or directory" if c.platform == "linux" else b"") + sjis(" は開けません")),
          platforms=("linux",)),
 
+    Case("a wildcard matching a file cannot be opened (Windows)", args=["/Iw?rds*.txt"],
+         files={"words.txt": b"x\n"}, platforms=("windows",),
+         expect=failed("EFOpenError", re.compile(re.escape(sjis('ファイル "')) + rb'[A-Z]:\\.*\\w\?rds\*\.txt"\. .+'
+                                                 + re.escape(sjis(" は開けません"))))),
+
     # Platform failures: the error report on standard error, exit code 1.
+    Case("output into a missing directory (Windows)", args=["/Onodir\\out.txt"], stdin=b"a\n",
+         platforms=("windows",), expect=failed("EInOutError", BAD_PATH)),
     Case("writing to a full disk", stdin=b"a\n", stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
     Case("output into a missing directory", args=["/Onodir/out.txt"], stdin=b"a\n",

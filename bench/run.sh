@@ -4,7 +4,7 @@
 # reported, never an error. Exits non-zero only when the benchmark itself breaks
 # (a tool fails, or some tool's output is not a reordering of its input).
 #
-#   bench/run.sh            full run, about a quarter of an hour
+#   bench/run.sh            full run, about 8 minutes on 15 cores
 #   bench/run.sh --quick    smaller corpora and fewer runs, about a minute
 #
 # Everything it makes goes to bench/out/.

@@ -125,17 +125,18 @@ tool_command() {
 # Each output must hold the input's lines, each as often: otherwise the tools did
 # not do the same job. quorle ends its lines with CR LF; that is all it may add.
 check_outputs() {
-    local corpus=$1 in=$2 want got tool
+    local corpus=$1 in=$2 want got tool ok=1
     shift 2
     want=$(LC_ALL=C "$gnu_sort" "$in" | md5sum)
     for tool in "$@"; do
         got=$(tr -d '\r' <"$out/tmp/$corpus.$tool.out" | LC_ALL=C "$gnu_sort" | md5sum)
         if [[ $got != "$want" ]]; then
             echo "BROKEN: $tool's output on $corpus is not a reordering of its input" >&2
-            broken=1
+            broken=1 ok=0
         fi
     done
-    echo "output check: $* hold the input's lines"
+    ((ok)) && echo "output check: $* hold the input's lines"
+    return 0
 }
 
 # time_corpus CORPUS FILE LOCALE RUNS TOOL...

@@ -89,7 +89,8 @@ int Sign(int v) {
 }
 
 int KeyOrder(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())) return -1;
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()))
+        return -1;
     return a == b ? 0 : 1;
 }
 
@@ -229,7 +230,8 @@ class WindowsFiles : public testing::Test {
         Lines names;
         WIN32_FIND_DATAA entry;
         HANDLE search = FindFirstFileA(Path("*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE) return names;
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
         do
             if (std::string(entry.cFileName) != "." && std::string(entry.cFileName) != "..")
                 names.push_back(entry.cFileName);

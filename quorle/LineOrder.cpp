@@ -13,6 +13,7 @@ namespace {
 
 // Below this many lines, starting threads costs more than it brings.
 constexpr std::size_t kParallelLines = 50000;
+constexpr std::size_t kLinesPerThread = 12500;
 // A left range at least this long is worth handing to another thread.
 constexpr std::ptrdiff_t kShareRange = 8192;
 
@@ -187,7 +188,10 @@ void SortWorker(SortEntry* entries, SharedRanges& shared) {
 unsigned DefaultThreads(std::size_t lines) {
     if (lines < kParallelLines)
         return 1;
-    return std::max(1u, std::thread::hardware_concurrency());
+    // Each thread gets enough lines to be worth its start.
+    std::size_t wanted = lines / kLinesPerThread;
+    return unsigned(
+        std::clamp<std::size_t>(wanted, 1, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 } // namespace

@@ -21,6 +21,15 @@ inline unsigned DefaultThreads(std::size_t lines) {
     return unsigned(std::clamp<std::size_t>(lines / kLinesPerThread, 1, cores));
 }
 
+// The threads worth starting to go over a text of `bytes` bytes.
+inline unsigned ThreadsForText(std::size_t bytes) {
+    constexpr std::size_t kBytesPerThread = 1 << 20;
+    if (bytes < 4 * kBytesPerThread)
+        return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::clamp<std::size_t>(bytes / kBytesPerThread, 1, cores));
+}
+
 // Runs `work(0)` ... `work(count - 1)` on up to `count` threads, this one included.
 // Shares whose thread cannot be started are done here.
 template <typename Work> void RunOnThreads(unsigned count, Work work) {

@@ -98,6 +98,10 @@ void WriteLine(Output& output, std::string_view line) {
         Flush(output);
 }
 
+bool IsConsole(const Output& output) {
+    return output.console;
+}
+
 void WriteText(Output& output, std::string_view text) {
     Put(output, text);
     if (output.console)

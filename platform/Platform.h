@@ -119,6 +119,9 @@ OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input);
 
 void WriteLine(Output& output, std::string_view line);
 
+// Whether the output is a console, which gets each line as it is written.
+bool IsConsole(const Output& output);
+
 // Writes the bytes as they are (a message line brings its own CR LF).
 void WriteText(Output& output, std::string_view text);
 

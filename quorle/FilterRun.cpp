@@ -3,6 +3,7 @@
 #include "quorle/LineOrder.h"
 #include "quorle/LineReaders.h"
 #include "quorle/Messages.h"
+#include "quorle/Parallel.h"
 #include "switches/Switches.h"
 
 namespace quorle {
@@ -48,8 +49,14 @@ void RunFilter(const platform::ParameterList& parameters) {
     if (run.OutputGiven)
         file = platform::OpenOutputFile(run.OutputFileName, list.source);
     platform::Output& sink = run.OutputGiven ? *file : platform::StandardOutput();
-    auto EmitLine = [&sink](std::string_view line) { platform::WriteLine(sink, line); };
-    EmitResult(list, run.Descending, run.DropDuplicates, EmitLine);
+    if (platform::IsConsole(sink)) {
+        auto EmitLine = [&sink](std::string_view line) { platform::WriteLine(sink, line); };
+        EmitResult(list, run.Descending, run.DropDuplicates, EmitLine);
+    } else {
+        // The same bytes, made on all cores: sorted lines lie all over the text.
+        FormatResult(list, run.Descending, run.DropDuplicates, DefaultThreads(list.lines.size()),
+                     [&sink](std::string_view block) { platform::WriteText(sink, block); });
+    }
     list = LineList();
     if (run.OutputGiven)
         platform::CloseOutputFile(std::move(file));

@@ -1,18 +1,18 @@
 #include "quorle/LineOrder.h"
 
+#include "quorle/Parallel.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <string>
 #include <utility>
 
 namespace quorle {
 namespace {
 
-// Below this many lines, starting threads costs more than it brings.
-constexpr std::size_t kParallelLines = 50000;
 // A left range at least this long is worth handing to another thread.
 constexpr std::ptrdiff_t kShareRange = 8192;
 
@@ -26,6 +26,7 @@ struct SortEntry {
 };
 
 constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
+static_assert(sizeof(SortEntry) <= 24, "the sort moves entries; keep them small");
 
 std::uint64_t KeyPrefix(const std::uint8_t* key, std::size_t length) {
     std::uint64_t prefix = 0;
@@ -45,8 +46,9 @@ int CompareEntries(const SortEntry& a, const SortEntry& b) {
     return (a.keyLength > b.keyLength) - (a.keyLength < b.keyLength);
 }
 
-// Key bytes in large blocks, so that keys never move once made.
-struct KeyArena {
+// Key bytes in large blocks, so that keys never move once made. Each thread has
+// its own, on a cache line of its own.
+struct alignas(64) KeyArena {
     static constexpr std::size_t kBlock = 1 << 20;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
     std::uint8_t* free = nullptr;
@@ -87,27 +89,6 @@ void MakeEntries(const LineList& list, std::size_t begin, std::size_t end, SortE
         entry.keyLength = std::uint32_t(key.size());
         entry.line = std::uint32_t(i);
     }
-}
-
-// Runs `work(0..count-1)` on up to `count` threads, this one included. Threads
-// that cannot be started leave their share to the threads that could.
-template <typename Work> void RunOnThreads(unsigned count, Work work) {
-    std::vector<std::thread> helpers;
-    unsigned started = 1;
-    for (unsigned t = 1; t < count; ++t) {
-        try {
-            helpers.emplace_back(work, t);
-            ++started;
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    // A share whose thread never started is done here.
-    for (unsigned t = started; t < count; ++t)
-        work(t);
-    for (std::thread& helper : helpers)
-        helper.join();
 }
 
 using Range = std::pair<std::ptrdiff_t, std::ptrdiff_t>;
@@ -182,12 +163,6 @@ void SortWorker(SortEntry* entries, SharedRanges& shared) {
     }
 }
 
-unsigned DefaultThreads(std::size_t lines) {
-    if (lines < kParallelLines)
-        return 1;
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 } // namespace
 
 void SortLines(LineList& list) {
@@ -228,6 +203,33 @@ void SortLines(LineList& list, unsigned threads) {
     });
     entries.reset();
     list.lines.swap(sorted);
+}
+
+void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
+                  const std::function<void(std::string_view)>& write) {
+    const std::size_t n = list.lines.size();
+    threads = unsigned(std::clamp<std::size_t>(threads, 1, n));
+    // Position k of the output is line k of the list, or line n-1-k read backwards.
+    auto lineAt = [&](std::size_t k) { return LineAt(list, descending ? n - 1 - k : k); };
+    auto written = [&](std::size_t k) {
+        return k + 1 == n || !dropDuplicates || !Identical(lineAt(k), lineAt(k + 1));
+    };
+    std::vector<std::string> blocks(threads);
+    RunOnThreads(threads, [&](unsigned t) {
+        const std::size_t begin = n * t / threads, end = n * (t + 1) / threads;
+        std::string& block = blocks[t];
+        block.reserve((list.text.size() / n + 2) * (end - begin) * 9 / 8);
+        for (std::size_t k = begin; k < end; ++k) {
+            if (!written(k))
+                continue;
+            block += lineAt(k);
+            block += "\r\n";
+        }
+    });
+    for (std::string& block : blocks) {
+        write(block);
+        std::string().swap(block);
+    }
 }
 
 } // namespace quorle

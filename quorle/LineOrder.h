@@ -8,6 +8,8 @@
 #include "quorle/LineList.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace quorle {
 
@@ -53,5 +55,11 @@ void EmitResult(const LineList& list, bool descending, bool dropDuplicates, Sink
         sink(LineAt(list, 0));
     }
 }
+
+// Exactly the bytes EmitResult hands a sink that writes each line and CR LF, made
+// on `threads` threads; `write` receives them in order, in large blocks. For an
+// output that is not a console, where lines need not pass one by one.
+void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
+                  const std::function<void(std::string_view)>& write);
 
 } // namespace quorle

@@ -1,5 +1,7 @@
 #include "quorle/LineReaders.h"
 
+#include "quorle/Parallel.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,26 +25,57 @@ const char* Find(const char* from, const char* end, char c) {
 
 } // namespace
 
-void SplitFileText(std::string_view text, std::vector<Line>& lines) {
+namespace {
+
+// Splits [from, to) of the text that starts at `begin`, from a line start on.
+void SplitRange(const char* begin, const char* from, const char* to, std::vector<Line>& lines) {
+    // Counting first lets the list be allocated once, at its final size.
+    lines.reserve(lines.size() + std::size_t(std::count(from, to, kLF)) + 1);
+    // The next CR and the next LF are each searched for only once they are passed.
+    const char* nextCR = Find(from, to, kCR);
+    const char* nextLF = Find(from, to, kLF);
+    for (const char* p = from; p < to;) {
+        if (nextCR < p)
+            nextCR = Find(p, to, kCR);
+        if (nextLF < p)
+            nextLF = Find(p, to, kLF);
+        const char* lineEnd = std::min(nextCR, nextLF);
+        lines.push_back(Line{std::size_t(p - begin), std::size_t(lineEnd - p)});
+        p = lineEnd + 1;
+        if (lineEnd < to && *lineEnd == kCR && p < to && *p == kLF)
+            ++p;
+    }
+}
+
+} // namespace
+
+void SplitFileText(std::string_view text, std::vector<Line>& lines, unsigned threads) {
     if (text.empty())
         return;
     const char* begin = text.data();
     const char* end = Find(begin, begin + text.size(), '\0'); // a NUL ends the text
-    // Counting first lets the list be allocated once, at its final size.
-    lines.reserve(lines.size() + std::size_t(std::count(begin, end, kLF)) + 1);
-    // The next CR and the next LF are each searched for only once they are passed.
-    const char* nextCR = Find(begin, end, kCR);
-    const char* nextLF = Find(begin, end, kLF);
-    for (const char* p = begin; p < end;) {
-        if (nextCR < p)
-            nextCR = Find(p, end, kCR);
-        if (nextLF < p)
-            nextLF = Find(p, end, kLF);
-        const char* lineEnd = std::min(nextCR, nextLF);
-        lines.push_back(Line{std::size_t(p - begin), std::size_t(lineEnd - p)});
-        p = lineEnd + 1;
-        if (lineEnd < end && *lineEnd == kCR && p < end && *p == kLF)
-            ++p;
+    if (threads <= 1) {
+        SplitRange(begin, begin, end, lines);
+        return;
+    }
+    // Each share of the text starts just after an LF, where a line always starts.
+    std::vector<const char*> bounds{begin};
+    for (unsigned t = 1; t < threads; ++t) {
+        const char* guess = std::max(bounds.back(), begin + (end - begin) * t / threads);
+        const char* lf = Find(guess, end, kLF);
+        bounds.push_back(lf < end ? lf + 1 : end);
+    }
+    bounds.push_back(end);
+    std::vector<std::vector<Line>> shares(threads);
+    RunOnThreads(threads,
+                 [&](unsigned t) { SplitRange(begin, bounds[t], bounds[t + 1], shares[t]); });
+    std::size_t total = lines.size();
+    for (const std::vector<Line>& share : shares)
+        total += share.size();
+    lines.reserve(total);
+    for (std::vector<Line>& share : shares) {
+        lines.insert(lines.end(), share.begin(), share.end());
+        std::vector<Line>().swap(share);
     }
 }
 
@@ -118,7 +151,8 @@ void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines) 
 
 void LoadInputFile(LineList& list, std::string_view name) {
     list.source = platform::ReadInputFile(name, list.text);
-    SplitFileText(std::string_view(list.text.data(), list.text.size()), list.lines);
+    SplitFileText(std::string_view(list.text.data(), list.text.size()), list.lines,
+                  ThreadsForText(list.text.size()));
 }
 
 void ReadStandardInputLines(LineList& list) {
@@ -126,9 +160,14 @@ void ReadStandardInputLines(LineList& list) {
     StandardInputReader reader;
     list.source = platform::StandardInputIdentity();
     for (;;) {
-        // Read straight into the list's buffer behind the text kept so far.
-        if (list.text.size() < reader.write + kBlock)
-            list.text.resize(std::max(list.text.size() * 2, reader.write + kBlock));
+        // Read straight into the list's buffer behind the text kept so far. The
+        // buffer grows geometrically, but only the block about to be read is
+        // initialised, so memory not yet needed is never touched.
+        if (list.text.size() < reader.write + kBlock) {
+            if (list.text.capacity() < reader.write + kBlock)
+                list.text.reserve(std::max(list.text.capacity() * 2, reader.write + kBlock));
+            list.text.resize(reader.write + kBlock);
+        }
         std::size_t got = platform::ReadStandardInput(list.text.data() + reader.write, kBlock);
         if (got == 0)
             break;

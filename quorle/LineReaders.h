@@ -9,7 +9,8 @@
 namespace quorle {
 
 // Lines end at CR, LF or CR LF; a NUL ends the text; the views point into `text`.
-void SplitFileText(std::string_view text, std::vector<Line>& lines);
+// The same lines whatever the number of threads.
+void SplitFileText(std::string_view text, std::vector<Line>& lines, unsigned threads = 1);
 
 // Standard input: a line runs to the next LF, which (with a CR before it) is not
 // part of it; any other CR is dropped. A Ctrl-Z as the first byte of a line ends

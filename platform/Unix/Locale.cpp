@@ -147,12 +147,31 @@ void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text
     out.resize(start + std::size_t(produced));
     if (!fold)
         return;
-    std::vector<UChar> decoded(out.begin() + std::ptrdiff_t(start), out.end());
-    out.resize(start);
-    for (int32_t i = 0, length = int32_t(decoded.size()); i < length;) {
+    // Folding in place: a folded code point almost always needs as many UTF-16
+    // units as the original; the rare one that does not is handled by a copy.
+    for (int32_t i = int32_t(start), length = int32_t(out.size()); i < length;) {
+        int32_t at = i;
         UChar32 c;
-        U16_NEXT(decoded.data(), i, length, c);
-        AppendCodePoint(c, true, out);
+        U16_NEXT(out.data(), i, length, c);
+        UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        if (folded == c)
+            continue;
+        if (U16_LENGTH(folded) == i - at) {
+            if (folded <= 0xFFFF) {
+                out[std::size_t(at)] = UChar(folded);
+            } else {
+                out[std::size_t(at)] = U16_LEAD(folded);
+                out[std::size_t(at) + 1] = U16_TRAIL(folded);
+            }
+            continue;
+        }
+        std::vector<UChar> rest(out.begin() + i, out.end());
+        out.resize(std::size_t(at));
+        AppendCodePoint(folded, false, out);
+        std::size_t restart = out.size();
+        out.insert(out.end(), rest.begin(), rest.end());
+        i = int32_t(restart);
+        length = int32_t(out.size());
     }
 }
 

@@ -19,6 +19,7 @@ class Context:
     work: str
     platform: str
     executable: str
+    codepage: Optional[int] = None  # of a Windows run
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -72,12 +73,18 @@ def empty_input(name):
 def report(kind, message):
     """The error report as a pattern: only the code address is left open."""
     def expect(context):
+        if context.platform == "windows" and context.codepage != 932:
+            # The report goes through the OEM code page; Japanese text has no faithful
+            # form on a Western system, so only the kind of the error is checked there.
+            return re.compile(re.escape(kind.encode()) + b" .+\r\n.+\r\n", re.DOTALL)
         module = os.path.basename(context.executable).encode()
         text = message(context) if callable(message) else message
-        if not text.endswith(b"."):
-            text += b"."
         head = (re.escape(kind.encode() + sjis(" がモジュール ") + module + sjis(" の "))
                 + b"[0-9A-F]{8}" + re.escape(sjis(" で発生しました。") + b"\r\n"))
+        if isinstance(text, re.Pattern):  # where the system's own words vary
+            return re.compile(head + text.pattern + rb"\.\r\n", re.DOTALL)
+        if not text.endswith(b"."):
+            text += b"."
         return re.compile(head + re.escape(text + b"\r\n"), re.DOTALL)
     return expect
 
@@ -177,6 +184,8 @@ def all_of(*setups):
 
 def mode_of(name, mode):
     def check(context, result):
+        if context.platform != "linux":
+            return []  # permission bits are a Unix notion
         got = stat.S_IMODE(os.stat(context.path(name)).st_mode)
         return [] if got == mode else [f"{name} has mode {oct(got)}, expected {oct(mode)}"]
     return check
@@ -345,14 +354,23 @@ CASES = [
          expect=Expect(stdout=crlf("a", "a "))),
     Case("empty lines collapse with /D", args=["/D"], stdin=b"\n\nb\n\n",
          expect=Expect(stdout=crlf("", "b"))),
+    # The order itself is the platform's collation; these rows pin down ICU's. (Wine's
+    # collation also orders kana types as equal, so Windows has its own unit check
+    # that sort keys agree with CompareStringA.)
     Case("accents order by the collation, not by bytes", stdin="f\né\nz\ne\n".encode(),
-         expect=Expect(stdout=crlf("e", "é", "f", "z"))),
+         expect=Expect(stdout=crlf("e", "é", "f", "z")), platforms=("linux",)),
     Case("kana types order apart under Japanese", env={"LC_ALL": "ja_JP.UTF-8"},
          args=["/D"], stdin="ア\nあ\nア\nあ\n".encode(),
-         expect=Expect(stdout=crlf("あ", "ア"))),
+         expect=Expect(stdout=crlf("あ", "ア")), platforms=("linux",)),
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
-         stdin=sjis("い\nア\nあ\nＢ\nａ\n"),
+         stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
          expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("あ"), sjis("ア"), sjis("い")))),
+    Case("Shift-JIS lines keep their bytes", env={"LC_ALL": "ja_JP.SJIS"}, args=["/D"],
+         stdin=sjis("表\nｱ\n表\n") + b"\x95\n",
+         expect=lambda c: Expect(stdout=None),
+         check=lambda c, r: [] if sorted(r.stdout.split(b"\r\n")[:-1]) == sorted(
+             [sjis("表"), sjis("ｱ"), b"\x95"]) and r.stdout.endswith(b"\r\n")
+             and r.stdout.count(sjis("表")) == 1 else [f"bytes changed: {r.stdout!r}"]),
     Case("bad bytes are sorted, not lost", stdin=b"\xff\xfe\nb\n\xc3\nA\n",
          expect=lambda c: Expect(stdout=None),
          check=lambda c, r: [] if sorted(r.stdout.split(b"\r\n")) == sorted(
@@ -445,7 +463,14 @@ CASES = [
              b"No such file or directory" if c.platform == "linux" else b"") + sjis(" は開けません")),
          platforms=("linux",)),
 
+    Case("a wildcard matching a file cannot be opened (Windows)", args=["/Iw?rds*.txt"],
+         files={"words.txt": b"x\n"}, platforms=("windows",),
+         expect=failed("EFOpenError", re.compile(re.escape(sjis('ファイル "')) + rb'[A-Z]:\\.*\\w\?rds\*\.txt"\. .+'
+                                                 + re.escape(sjis(" は開けません"))))),
+
     # Platform failures: the error report on standard error, exit code 1.
+    Case("output into a missing directory (Windows)", args=["/Onodir\\out.txt"], stdin=b"a\n",
+         platforms=("windows",), expect=failed("EInOutError", BAD_PATH)),
     Case("writing to a full disk", stdin=b"a\n", stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
     Case("output into a missing directory", args=["/Onodir/out.txt"], stdin=b"a\n",
@@ -458,14 +483,24 @@ CASES = [
          platforms=("linux",),
          expect=failed("EFOpenError", lambda c: sjis('ファイル "') + os.path.join(
              os.path.realpath(c.work), "secret.txt").encode() + b'". Permission denied' + sjis(" は開けません"))),
+    Case("a read-only file is not sorted onto itself", args=["/Ilist.txt", "/Olist.txt"],
+         files={"list.txt": b"b\na\n"}, setup=chmod("list.txt", 0o444), run_as=as_unprivileged,
+         platforms=("linux",),
+         expect=failed("EInOutError", ACCESS_DENIED, files={"list.txt": b"b\na\n"}),
+         check=no_stray_files("list.txt")),
+    Case("writing into a closed pipe", stdin=b"line\n" * 1000000, platforms=("linux",),
+         run_as=lambda c: ["bash", "-c", '"$@" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}', "bash"],
+         expect=failed("EInOutError", sjis("I/O エラー (232)"), stdout=None)),
     Case("standard input that is a directory", stdin_path="dir", files={"dir/x": b""},
          platforms=("linux",), expect=failed("EInOutError", ACCESS_DENIED)),
 
     # The help front.
     *[help_case(f"brief help for {form}", [form], False) for form in ["/?", "-?", "+?", "?", "/help", "HELP"]],
     *[help_case(f"detailed help for {form}", [form], True) for form in ["/??", "-??x", "??"]],
-    help_case("help reads no input and writes no file", ["/Iin.txt", "/Oout.txt", "/?"], False,
-              files={"in.txt": b""}),
+    Case("help reads no input and writes no file", args=["/Iin.txt", "/Oout.txt", "/?"],
+         files={"in.txt": b""},  # read, it would be refused as empty
+         expect=lambda c: Expect(stdout=help_screen(own_base(c).encode(), False),
+                                 files={"out.txt": None})),
     *[help_case(f"help is the same bytes under {locale}", ["/??"], True, env={"LC_ALL": locale})
       for locale in ["C", "ja_JP.UTF-8", "ja_JP.SJIS"]],
     Case("a renamed copy says so", args=["/?"], executable_name="sorter",

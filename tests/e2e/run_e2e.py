@@ -11,6 +11,7 @@ compared byte for byte. Ends with "N passed, N failed".
 """
 import argparse
 import concurrent.futures
+import errno
 import os
 import re
 import shlex
@@ -19,6 +20,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,9 +36,22 @@ def show(data, limit=400):
     return text if len(text) <= limit else text[:limit] + "..."
 
 
+WINE_LOCALES = {932: "ja_JP.UTF-8", 1252: "C"}
+
+
+def case_code_page(case):
+    """The Windows code page a case's locale stands for."""
+    locale = (case.env or {}).get("LC_ALL", "C.UTF-8")
+    return 932 if locale.startswith("ja_JP") else None
+
+
 def run_case(case, args):
     if case.platforms and args.platform not in case.platforms:
         return "skipped", "not on " + args.platform
+    if args.platform == "windows":
+        wanted = case_code_page(case)
+        if wanted is not None and wanted != args.codepage:
+            return "skipped", f"needs code page {wanted}"
     work = tempfile.mkdtemp(prefix="quorle-e2e-")
     try:
         return run_in(case, args, work)
@@ -67,7 +82,8 @@ def run_in(case, args, work):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    context = table.Context(work=work, platform=args.platform, executable=command[-1])
+    context = table.Context(work=work, platform=args.platform, executable=command[-1],
+                            codepage=args.codepage if args.platform == "windows" else None)
     if case.setup:
         skip = case.setup(context)
         if skip:
@@ -77,6 +93,9 @@ def run_in(case, args, work):
     for variable in ("LC_ALL", "LC_CTYPE", "LC_COLLATE", "LANG"):
         env.pop(variable, None)
     env.update({"LC_ALL": "C.UTF-8"} if case.env is None else case.env)
+    if args.platform == "windows":
+        # Under Wine the whole run has one locale, which sets the ANSI code page.
+        env["LC_ALL"] = env["LANG"] = WINE_LOCALES[args.codepage]
     prefix = case.run_as(context) if case.run_as else []
     stdin = case.stdin if case.stdin is not None else b""
     stdin_file = None
@@ -84,16 +103,25 @@ def run_in(case, args, work):
         # os.open, not open(): standard input may be a directory.
         stdin_file = os.open(os.path.join(work, case.stdin_path), os.O_RDONLY)
     try:
-        result = subprocess.run(
-            prefix + command + list(case.args),
-            input=None if stdin_file is not None else stdin,
-            stdin=stdin_file,
-            stdout=subprocess.PIPE if not case.stdout_path else open(case.stdout_path, "wb"),
-            stderr=subprocess.PIPE,
-            cwd=work,
-            env=env,
-            timeout=args.timeout,
-        )
+        for attempt in range(20):
+            try:
+                result = subprocess.run(
+                    prefix + command + list(case.args),
+                    input=None if stdin_file is not None else stdin,
+                    stdin=stdin_file,
+                    stdout=subprocess.PIPE if not case.stdout_path else open(case.stdout_path, "wb"),
+                    stderr=subprocess.PIPE,
+                    cwd=work,
+                    env=env,
+                    timeout=args.timeout,
+                )
+                break
+            except OSError as error:
+                # A copy of the program just written by one thread can be held open
+                # for writing by a child another thread is starting: try again.
+                if error.errno != errno.ETXTBSY or attempt == 19:
+                    raise
+                time.sleep(0.05)
     finally:
         if stdin_file is not None:
             os.close(stdin_file)
@@ -136,6 +164,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="command line running quorle")
     parser.add_argument("--platform", default="linux", choices=["linux", "windows"])
+    parser.add_argument("--codepage", type=int, default=932, choices=sorted(WINE_LOCALES),
+                        help="the ANSI code page of a Windows run")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--timeout", type=float, default=300)
     parser.add_argument("--filter", default="", help="run only cases whose name holds this")

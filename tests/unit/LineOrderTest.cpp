@@ -181,3 +181,34 @@ TEST(SortLines, ThreadCountNeverChangesTheResult) {
 }
 
 } // namespace
+
+namespace {
+
+// The block writer must give exactly what the line sink gives, CR LF added.
+TEST(FormatResult, SameBytesAsEmitResultForAnyThreadCount) {
+    const Lines inputs[] = {{"only"},
+                            {"a", "a"},
+                            {"", "", "x", "x", "x", "y", ""},
+                            {"b", "a", "A", "B", "a", "b", "b"}};
+    for (const Lines& input : inputs) {
+        quorle::LineList list = ListOf(input);
+        quorle::SortLines(list, 1);
+        for (bool descending : {false, true}) {
+            for (bool drop : {false, true}) {
+                std::string expected;
+                for (const std::string& line : Emitted(list, descending, drop))
+                    expected += line + "\r\n";
+                for (unsigned threads : {1u, 2u, 3u, 7u, 20u}) {
+                    std::string got;
+                    quorle::FormatResult(list, descending, drop, threads,
+                                         [&got](std::string_view block) { got += block; });
+                    EXPECT_EQ(got, expected)
+                        << testing::PrintToString(input) << " descending " << descending << " drop "
+                        << drop << " threads " << threads;
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -13,10 +13,10 @@ Lines Texts(const std::vector<char>& text, const std::vector<quorle::Line>& line
     return out;
 }
 
-Lines SplitFile(std::string_view bytes) {
+Lines SplitFile(std::string_view bytes, unsigned threads = 1) {
     std::vector<char> text(bytes.begin(), bytes.end());
     std::vector<quorle::Line> lines;
-    quorle::SplitFileText(std::string_view(text.data(), text.size()), lines);
+    quorle::SplitFileText(std::string_view(text.data(), text.size()), lines, threads);
     return Texts(text, lines);
 }
 
@@ -64,7 +64,21 @@ TEST(SplitFileText, LineEndsAndNul) {
         {"last", {"last"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SplitFile(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+        for (unsigned threads : {1u, 2u, 5u})
+            EXPECT_EQ(SplitFile(c.bytes, threads), c.expected)
+                << testing::PrintToString(c.bytes) << " on " << threads << " threads";
+}
+
+// Shares of the text begin after an LF, so a CR LF pair is never split between them.
+TEST(SplitFileText, SharesGiveTheLinesOfOne) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+    text += "tail";
+    const Lines one = SplitFile(text, 1);
+    ASSERT_EQ(one.size(), 5001u);
+    for (unsigned threads : {2u, 3u, 16u, 64u})
+        EXPECT_EQ(SplitFile(text, threads), one) << threads << " threads";
 }
 
 TEST(StandardInputReader, LinesWhateverTheBlockSplit) {

@@ -77,7 +77,9 @@ TEST(ShiftJisSwitches, TrailBytesAreNotSeparators) {
     const std::string hyou = "\x95\x5C.txt"; // 表.txt, whose second byte is "\"
     EXPECT_TRUE(switches::IsPlainFileName(hyou));
     EXPECT_EQ(platform::FileNamePart("dir\\" + hyou), hyou);
+#if !defined(_WIN32) // "/" separates directories only on Unix
     EXPECT_EQ(platform::FileNamePart("sub/" + hyou), hyou);
+#endif
     EXPECT_FALSE(switches::IsPlainFileName("\x95\x5C\\x"));
     // ア is 0x83 0x41: its "A" must not be lower-cased.
     EXPECT_EQ(platform::LowerCase("\x83\x41HELP"), "\x83\x41help");

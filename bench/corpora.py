@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Writes the benchmark's input files, the same bytes on every run.
+
+    bench/corpora.py OUT_DIR [--quick]
+
+Latin corpora: the system word lists, lower-cased and deduplicated, repeated in
+shuffled passes and given a random letter case per letter, so that the case-blind
+comparison has real work to do and lines that differ only in case are common.
+Japanese corpora: readings and candidates of the SKK dictionary, one word a line,
+in Shift-JIS and in UTF-8 with the same lines in the same order.
+
+A file is rewritten only when its recipe changed: each one has a .stamp beside it.
+"""
+import hashlib
+import os
+import random
+import subprocess
+import sys
+from concurrent.futures import ProcessPoolExecutor
+
+DICT = "/usr/share/dict"
+LATIN_LISTS = {"en": "american-english", "fr": "french", "de": "ngerman"}
+SKK_CANDIDATES = ["/usr/share/skk/SKK-JISYO.L", "/usr/share/skk/SKK-JISYO"]
+SEED = 20240601
+CHUNK = 500_000  # lines per worker task; part of the recipe, since it fixes the seeds
+
+FULL = {"latin": 1_000_000, "ja": 1_000_000, "growth": [100_000, 300_000, 1_000_000, 3_000_000, 10_000_000]}
+QUICK = {"latin": 100_000, "ja": 100_000, "growth": [10_000, 30_000, 100_000, 300_000, 1_000_000]}
+
+# Any change to this script invalidates every file it wrote.
+with open(__file__, "rb") as _self:
+    SCRIPT_DIGEST = hashlib.sha256(_self.read()).hexdigest()
+
+
+def read_word_list(name):
+    with open(os.path.join(DICT, name), encoding="utf-8") as f:
+        words = {line.rstrip("\n").lower() for line in f}
+    words.discard("")
+    return sorted(words)
+
+
+def skk_words():
+    path = next((p for p in SKK_CANDIDATES if os.path.exists(p)), None)
+    if path is None:
+        sys.exit("corpora.py: no SKK dictionary in /usr/share/skk (package skkdic)")
+    text = subprocess.run(["iconv", "-f", "EUC-JP", "-t", "UTF-8", path], check=True,
+                          capture_output=True).stdout.decode("utf-8")
+    words = set()
+    for line in text.splitlines():
+        if not line or line.startswith(";") or " /" not in line:
+            continue
+        reading, rest = line.split(" /", 1)
+        # An entry whose reading ends in a Latin letter marks an inflected stem.
+        if len(reading) > 1 and reading[-1].isascii() and not reading.isascii():
+            reading = reading[:-1]
+        words.add(reading)
+        for candidate in rest.split("/"):
+            candidate = candidate.split(";", 1)[0]
+            if candidate and not candidate.startswith("("):  # skip Lisp forms
+                words.add(candidate)
+    # Only what the Shift-JIS code page can carry, so both files hold the same lines.
+    kept = []
+    for word in sorted(words):
+        try:
+            word.encode("cp932")
+        except UnicodeEncodeError:
+            continue
+        kept.append(word)
+    return kept
+
+
+def pass_order(count, name, number):
+    order = list(range(count))
+    random.Random(f"{SEED}/{name}/pass{number}").shuffle(order)
+    return order
+
+
+def mixed_case(word, rng):
+    bits = rng.getrandbits(len(word))
+    out = []
+    for k, c in enumerate(word):
+        if (bits >> k) & 1:
+            up = c.upper()
+            c = up if len(up) == 1 else c  # keep ß and the like as they are
+        out.append(c)
+    return "".join(out)
+
+
+def chunk_lines(words, name, start, stop, mix_case):
+    """Lines start..stop-1 of the corpus: shuffled passes over the word list."""
+    rng = random.Random(f"{SEED}/{name}/case{start}")
+    lines = []
+    n = len(words)
+    pos = start
+    while pos < stop:
+        number, offset = divmod(pos, n)
+        order = pass_order(n, name, number)
+        take = min(stop - pos, n - offset)
+        for i in order[offset:offset + take]:
+            w = words[i]
+            lines.append(mixed_case(w, rng) if mix_case else w)
+        pos += take
+    return lines
+
+
+def build_chunk(args):
+    words, name, start, stop, mix_case, encodings = args
+    text = "\n".join(chunk_lines(words, name, start, stop, mix_case)) + "\n"
+    return [text.encode(e) for e in encodings]
+
+
+def write_corpus(pool, out_dir, name, words, count, mix_case, outputs):
+    """outputs: list of (file name, encoding); all get the same lines."""
+    recipe = hashlib.sha256(repr((SCRIPT_DIGEST, count, mix_case, outputs, len(words),
+                                  words[:50], words[-50:])).encode()).hexdigest()
+    paths = [os.path.join(out_dir, f) for f, _ in outputs]
+    stamps = [p + ".stamp" for p in paths]
+    if all(os.path.exists(p) and os.path.exists(s) and open(s).read() == recipe
+           for p, s in zip(paths, stamps)):
+        print(f"  {', '.join(f for f, _ in outputs)}: up to date")
+        return
+    tasks = [(words, name, s, min(s + CHUNK, count), mix_case, [e for _, e in outputs])
+             for s in range(0, count, CHUNK)]
+    files = [open(p + ".part", "wb") for p in paths]
+    for parts in pool.map(build_chunk, tasks):
+        for f, data in zip(files, parts):
+            f.write(data)
+    for f, p, s in zip(files, paths, stamps):
+        f.close()
+        os.replace(p + ".part", p)
+        with open(s, "w") as st:
+            st.write(recipe)
+    print(f"  {', '.join(f for f, _ in outputs)}: {count} lines from {len(words)} words")
+
+
+def label(count):
+    if count % 1_000_000 == 0:
+        return f"{count // 1_000_000}M"
+    return f"{count // 1000}k"
+
+
+def main():
+    args = sys.argv[1:]
+    quick = "--quick" in args
+    args = [a for a in args if a != "--quick"]
+    if len(args) != 1:
+        sys.exit("usage: corpora.py OUT_DIR [--quick]")
+    out_dir = args[0]
+    os.makedirs(out_dir, exist_ok=True)
+    sizes = QUICK if quick else FULL
+
+    latin = {code: read_word_list(f) for code, f in LATIN_LISTS.items()}
+    union = sorted(set().union(*latin.values()))
+    japanese = skk_words()
+
+    with ProcessPoolExecutor(max_workers=os.cpu_count()) as pool:
+        for code, words in latin.items():
+            n = sizes["latin"]
+            write_corpus(pool, out_dir, code, words, n, True, [(f"{code}-{label(n)}.txt", "utf-8")])
+        n = sizes["ja"]
+        write_corpus(pool, out_dir, "ja", japanese, n, False,
+                     [(f"ja-sjis-{label(n)}.txt", "cp932"), (f"ja-utf8-{label(n)}.txt", "utf-8")])
+        for n in sizes["growth"]:
+            write_corpus(pool, out_dir, f"words{n}", union, n, True, [(f"words-{label(n)}.txt", "utf-8")])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Times quorle against the system's line sorters on generated corpora and prints
+# the ratios beside their targets. A benchmark, not a test: a missed target is
+# reported, never an error. Exits non-zero only when the benchmark itself breaks
+# (a tool fails, or some tool's output is not a reordering of its input).
+#
+#   bench/run.sh            full run, about 8 minutes on 15 cores
+#   bench/run.sh --quick    smaller corpora and fewer runs, about a minute
+#
+# Everything it makes goes to bench/out/.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+out=$here/out
+
+quick=0
+for arg in "$@"; do
+    case $arg in
+    --quick) quick=1 ;;
+    -h | --help)
+        sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+        exit 0
+        ;;
+    *)
+        echo "run.sh: unknown argument '$arg' (try --help)" >&2
+        exit 2
+        ;;
+    esac
+done
+
+say() { printf '\n== %s\n' "$*"; }
+
+# --- Packages -----------------------------------------------------------------
+say "Checking packages"
+packages=(hyperfine wamerican wfrench wngerman skkdic rust-coreutils gnuplot-nox time locales
+    python3 cmake g++ make libicu-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    if ((EUID != 0)); then
+        echo "run.sh: missing packages, run as root to install them: ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "installing: ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+# GNU sort needs the locale compiled; quorle only reads its name.
+if ! locale -a | grep -qix 'en_US.utf8'; then
+    if ((EUID != 0)); then
+        echo "run.sh: locale en_US.UTF-8 missing, run as root to generate it" >&2
+        exit 1
+    fi
+    echo "generating locale en_US.UTF-8"
+    localedef -i en_US -f UTF-8 en_US.UTF-8
+fi
+
+gnu_sort=$(command -v sort)
+if ! "$gnu_sort" --version | head -1 | grep -q 'GNU coreutils'; then
+    echo "run.sh: $gnu_sort is not GNU sort" >&2
+    exit 1
+fi
+# The package installs a multi-call binary; its sort link is named after the tool.
+rust_sort=$(dpkg -L rust-coreutils | grep -E '/coreutils/sort$' | head -1 || true)
+if [[ -n $rust_sort && -x $rust_sort ]]; then
+    rust_sort_cmd=$rust_sort
+else
+    rust_multi=$(dpkg -L rust-coreutils | grep -E '/bin/coreutils$' | head -1 || true)
+    [[ -n $rust_multi && -x $rust_multi ]] || {
+        echo "run.sh: no sort in package rust-coreutils" >&2
+        exit 1
+    }
+    rust_sort_cmd="$rust_multi sort"
+fi
+echo "GNU sort:  $gnu_sort ($("$gnu_sort" --version | head -1))"
+echo "rust sort: $rust_sort_cmd ($($rust_sort_cmd --version | head -1))"
+
+# --- Build --------------------------------------------------------------------
+say "Building quorle (release preset)"
+mkdir -p "$out"
+if ! (cd "$root" && cmake --preset release && cmake --build --preset release -j"$(nproc)") \
+    >"$out/build.log" 2>&1; then
+    tail -40 "$out/build.log" >&2
+    echo "run.sh: build failed, see $out/build.log" >&2
+    exit 1
+fi
+quorle=$root/build/release/quorle
+echo "$quorle"
+
+# --- Corpora ------------------------------------------------------------------
+say "Corpora"
+if ((quick)); then
+    python3 "$here/corpora.py" "$out/corpora" --quick
+    base=100k growth=(10k 30k 100k 300k 1M)
+else
+    python3 "$here/corpora.py" "$out/corpora"
+    base=1M growth=(100k 300k 1M 3M 10M)
+fi
+
+# --- Timing -------------------------------------------------------------------
+times=$out/times
+rm -rf "$times" "$out/tmp"
+mkdir -p "$times" "$out/tmp"
+printf 'corpus\tfile\tlines\n' >"$times/manifest.tsv"
+broken=0
+
+lines_of() { wc -l <"$1" | tr -d ' '; }
+
+# Hyperfine runs a command string under sh; `tool_command TOOL LOCALE IN OUT`
+# prints it. Every tool reads the file itself and writes a file of its own.
+tool_command() {
+    local tool=$1 loc=$2 in=$3 dest=$4
+    case $tool in
+    quorle) printf "LC_ALL=%q %q %q %q" "$loc" "$quorle" "/I$in" "/O$dest" ;;
+    c-sort) printf "LC_ALL=C %q -f %q -o %q" "$gnu_sort" "$in" "$dest" ;;
+    rust-sort) printf "%s -f %q -o %q" "$rust_sort_cmd" "$in" "$dest" ;;
+    locale-sort) printf "LC_ALL=%q %q -f %q -o %q" "$loc" "$gnu_sort" "$in" "$dest" ;;
+    esac
+}
+
+# Each output must hold the input's lines, each as often: otherwise the tools did
+# not do the same job. quorle ends its lines with CR LF; that is all it may add.
+check_outputs() {
+    local corpus=$1 in=$2 want got tool ok=1
+    shift 2
+    want=$(LC_ALL=C "$gnu_sort" "$in" | md5sum)
+    for tool in "$@"; do
+        got=$(tr -d '\r' <"$out/tmp/$corpus.$tool.out" | LC_ALL=C "$gnu_sort" | md5sum)
+        if [[ $got != "$want" ]]; then
+            echo "BROKEN: $tool's output on $corpus is not a reordering of its input" >&2
+            broken=1 ok=0
+        fi
+    done
+    ((ok)) && echo "output check: $* hold the input's lines"
+    return 0
+}
+
+# time_corpus CORPUS FILE LOCALE RUNS TOOL...
+time_corpus() {
+    local corpus=$1 file=$2 loc=$3 runs=$4 tool
+    shift 4
+    local in=$out/corpora/$file
+    local args=(--style basic --warmup 1 --runs "$runs" --export-json "$times/$corpus.json")
+    for tool in "$@"; do
+        args+=(-n "$tool" "$(tool_command "$tool" "$loc" "$in" "$out/tmp/$corpus.$tool.out")")
+    done
+    say "$corpus: $file ($(lines_of "$in") lines, LC_ALL=$loc for the locale-aware tools, $runs runs)"
+    printf '%s\t%s\t%s\n' "$corpus" "$file" "$(lines_of "$in")" >>"$times/manifest.tsv"
+    if ! hyperfine "${args[@]}"; then
+        echo "BROKEN: hyperfine failed on $corpus" >&2
+        broken=1
+        return
+    fi
+    check_outputs "$corpus" "$in" "$@"
+    rm -f "$out/tmp/$corpus".*.out
+}
+
+runs_for() { # fewer runs for the big files; the spread there is small
+    local label=$1
+    if ((quick)); then echo 3; return; fi
+    case $label in
+    10M) echo 3 ;;
+    3M) echo 5 ;;
+    *) echo 10 ;;
+    esac
+}
+
+all=(quorle c-sort rust-sort locale-sort)
+en=en_US.UTF-8
+for lang in en fr de; do
+    time_corpus "$lang" "$lang-$base.txt" "$en" "$(runs_for "$base")" "${all[@]}"
+done
+time_corpus ja-sjis "ja-sjis-$base.txt" ja_JP.SJIS "$(runs_for "$base")" quorle c-sort
+time_corpus ja-utf8 "ja-utf8-$base.txt" ja_JP.UTF-8 "$(runs_for "$base")" quorle c-sort
+for size in "${growth[@]}"; do
+    time_corpus "words-$size" "words-$size.txt" "$en" "$(runs_for "$size")" "${all[@]}"
+done
+
+# --- Peak memory --------------------------------------------------------------
+say "Peak memory on en-$base.txt"
+mem=$times/memory
+mkdir -p "$mem"
+for tool in "${all[@]}"; do
+    cmd=$(tool_command "$tool" "$en" "$out/corpora/en-$base.txt" "$out/tmp/mem.$tool.out")
+    if ! /usr/bin/time -v -o "$mem/$tool.txt" sh -c "$cmd"; then
+        echo "BROKEN: $tool failed under /usr/bin/time" >&2
+        broken=1
+    fi
+    printf '%-12s %s\n' "$tool" "$(grep 'Maximum resident' "$mem/$tool.txt")"
+done
+rm -f "$out/tmp"/mem.*.out
+
+# --- Report -------------------------------------------------------------------
+say "Results"
+mode=full
+((quick)) && mode=quick
+python3 "$here/report.py" "$out" "$mode" "$base" "${growth[@]}" || broken=1
+
+if ((broken)); then
+    echo "run.sh: the benchmark broke (see BROKEN above)" >&2
+    exit 1
+fi

@@ -16,6 +16,9 @@ struct Output {
     // moved over `replacedPath` once it is complete.
     std::string temporaryPath;
     std::string replacedPath;
+    // Written over in place, without being emptied first: cut to length when closed.
+    bool cutAtClose = false;
+    std::uint64_t written = 0;
 };
 
 } // namespace platform
@@ -46,6 +49,7 @@ void Flush(Output& output) {
     output.used = 0;
     if (!WriteAll(output.handle, output.buffer.get(), used, code))
         FailOutput(output, code);
+    output.written += used;
 }
 
 void Put(Output& output, std::string_view bytes) {
@@ -55,6 +59,7 @@ void Put(Output& output, std::string_view bytes) {
             int code = 0;
             if (!WriteAll(output.handle, bytes.data(), bytes.size(), code))
                 FailOutput(output, code);
+            output.written += bytes.size();
             return;
         }
     }
@@ -108,9 +113,10 @@ void WriteText(Output& output, std::string_view text) {
         Flush(output);
 }
 
-OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input) {
+OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
+                          std::uint64_t resultSize) {
     OutputFile file(new Output);
-    OpenNativeOutput(*file, name, input);
+    OpenNativeOutput(*file, name, input, resultSize);
     file->console = IsConsole(file->handle);
     file->buffer.reset(new char[kOutputBufferSize]);
     return file;

@@ -114,8 +114,11 @@ using OutputFile = std::unique_ptr<Output, OutputDeleter>;
 Output& StandardOutput();
 
 // Creates or empties the file. When it is the file the input came from, the result
-// goes to a new file beside it that replaces the input only once it is complete.
-OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input);
+// goes to a new file beside it that replaces the input only once it is complete;
+// where that cannot be done, room for `resultSize` bytes (at most what will be
+// written; 0 when unknown) is made sure of before the input is written over.
+OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
+                          std::uint64_t resultSize = 0);
 
 void WriteLine(Output& output, std::string_view line);
 

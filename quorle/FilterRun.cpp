@@ -47,7 +47,7 @@ void RunFilter(const platform::ParameterList& parameters) {
     // Opened only now, so the input may be the output: the file is sorted in place.
     platform::OutputFile file;
     if (run.OutputGiven)
-        file = platform::OpenOutputFile(run.OutputFileName, list.source);
+        file = platform::OpenOutputFile(run.OutputFileName, list.source, ResultSizeBound(list));
     platform::Output& sink = run.OutputGiven ? *file : platform::StandardOutput();
     if (platform::IsConsole(sink)) {
         auto EmitLine = [&sink](std::string_view line) { platform::WriteLine(sink, line); };

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct LineList {
 inline std::string_view LineAt(const LineList& list, std::size_t index) {
     const Line& line = list.lines[index];
     return {list.text.data() + line.offset, line.length};
+}
+
+// The bytes the result takes at most: every line with its CR LF.
+inline std::uint64_t ResultSizeBound(const LineList& list) {
+    std::uint64_t size = 0;
+    for (const Line& line : list.lines)
+        size += line.length + 2;
+    return size;
 }
 
 } // namespace quorle

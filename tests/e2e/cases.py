@@ -597,4 +597,20 @@ CASES = [
          setup=small_disk({"list.txt": DISK_LIST}, free=32768), teardown=unmount_disk,
          expect=failed("EInOutError", DISK_FULL, files={"disk/list.txt": DISK_LIST}),
          check=disk_holds_only("list.txt", "filler")),
+    # No replacement can be made in a read-only directory: the file is written over
+    # in place, but only once room for the whole result is made sure of.
+    Case("sorting onto itself in place on a full disk leaves the file whole",
+         args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
+         setup=all_of(small_disk({"list.txt": DISK_LIST}, free=8192), chmod("disk/list.txt", 0o666),
+                      chmod("disk", 0o555)),
+         run_as=as_unprivileged, teardown=unmount_disk,
+         expect=failed("EInOutError", DISK_FULL, files={"disk/list.txt": DISK_LIST}),
+         check=disk_holds_only("list.txt", "filler")),
+    Case("sorting onto itself in place with room to spare",
+         args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
+         setup=all_of(small_disk({"list.txt": DISK_LIST}, free=65536), chmod("disk/list.txt", 0o666),
+                      chmod("disk", 0o555)),
+         run_as=as_unprivileged, teardown=unmount_disk,
+         expect=Expect(files={"disk/list.txt": b"".join(b"%06d\r\n" % i for i in range(15000))}),
+         check=disk_holds_only("list.txt", "filler")),
 ]

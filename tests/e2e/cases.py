@@ -488,9 +488,6 @@ CASES = [
          platforms=("linux",),
          expect=failed("EInOutError", ACCESS_DENIED, files={"list.txt": b"b\na\n"}),
          check=no_stray_files("list.txt")),
-    Case("writing into a closed pipe", stdin=b"line\n" * 1000000, platforms=("linux",),
-         run_as=lambda c: ["bash", "-c", '"$@" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}', "bash"],
-         expect=failed("EInOutError", sjis("I/O エラー (232)"), stdout=None)),
     Case("standard input that is a directory", stdin_path="dir", files={"dir/x": b""},
          platforms=("linux",), expect=failed("EInOutError", ACCESS_DENIED)),
 

@@ -241,12 +241,12 @@ class WindowsFiles : public testing::Test {
         return names;
     }
 
-    void Sort(const std::string& inputName, const std::string& outputName,
-              const Lines& result) const {
+    void Sort(const std::string& inputName, const std::string& outputName, const Lines& result,
+              std::uint64_t resultSize = 0) const {
         std::vector<char> text;
         platform::FileIdentity input = platform::ReadInputFile(Path(inputName), text);
         ASSERT_TRUE(input.known);
-        platform::OutputFile output = platform::OpenOutputFile(Path(outputName), input);
+        platform::OutputFile output = platform::OpenOutputFile(Path(outputName), input, resultSize);
         for (const std::string& line : result)
             platform::WriteLine(*output, line);
         platform::CloseOutputFile(std::move(output));
@@ -302,13 +302,29 @@ TEST_F(WindowsFiles, SortingAFileOntoItselfReplacesIt) {
     }
 }
 
+// Written over in place, after room for the result is made: the file ends up exactly
+// the result, whether that is longer or shorter than what it held.
 TEST_F(WindowsFiles, AHardLinkedFileIsWrittenInPlace) {
-    Write("f.txt", "b\r\na\r\n");
-    ASSERT_TRUE(CreateHardLinkA(Path("g.txt").c_str(), Path("f.txt").c_str(), nullptr));
-    Sort("f.txt", "f.txt", {"a", "b"});
-    EXPECT_EQ(Read("f.txt"), "a\r\nb\r\n");
-    EXPECT_EQ(Read("g.txt"), "a\r\nb\r\n");
-    EXPECT_EQ(Listing(), (Lines{"f.txt", "g.txt"}));
+    struct Case {
+        std::string before;
+        Lines result;
+        std::uint64_t resultSize;
+    };
+    const Case cases[] = {{"b\r\na\r\n", {"a", "b"}, 0},
+                          {"b\na\n", {"a", "b"}, 6},
+                          {"c\r\nc\r\nc\r\nc\r\n", {"c"}, 12}};
+    for (const Case& c : cases) {
+        Write("f.txt", c.before);
+        DeleteFileA(Path("g.txt").c_str());
+        ASSERT_TRUE(CreateHardLinkA(Path("g.txt").c_str(), Path("f.txt").c_str(), nullptr));
+        Sort("f.txt", "f.txt", c.result, c.resultSize);
+        std::string expected;
+        for (const std::string& line : c.result)
+            expected += line + "\r\n";
+        EXPECT_EQ(Read("f.txt"), expected) << c.resultSize;
+        EXPECT_EQ(Read("g.txt"), expected) << c.resultSize;
+        EXPECT_EQ(Listing(), (Lines{"f.txt", "g.txt"}));
+    }
 }
 
 TEST_F(WindowsFiles, AnotherOutputFileIsCreatedOrEmptied) {

@@ -191,6 +191,14 @@ def mode_of(name, mode):
     return check
 
 
+def owned_by_runner(name):
+    """The file still belongs to whoever runs the table, not to the program's user."""
+    def check(context, result):
+        owner = os.stat(context.path(name)).st_uid
+        return [] if owner == os.geteuid() else [f"{name} now belongs to user {owner}"]
+    return check
+
+
 def still_symlink(name):
     def check(context, result):
         return [] if os.path.islink(context.path(name)) else [f"{name} is no longer a link"]
@@ -488,6 +496,15 @@ CASES = [
          platforms=("linux",),
          expect=failed("EInOutError", ACCESS_DENIED, files={"list.txt": b"b\na\n"}),
          check=no_stray_files("list.txt")),
+    # Another user's writable file in a sticky directory: no replacement could be moved
+    # over it, nor keep its owner, so it is written in place.
+    Case("another user's file in a sticky directory is sorted onto itself",
+         args=["/Ishared/list.txt", "/Oshared/list.txt"], files={"shared/list.txt": b"b\na\n"},
+         setup=all_of(chmod("shared/list.txt", 0o666), chmod("shared", 0o1777)),
+         run_as=as_unprivileged, platforms=("linux",),
+         expect=Expect(files={"shared/list.txt": crlf("a", "b")}),
+         check=checks(owned_by_runner("shared/list.txt"), lambda c, r: [] if os.listdir(
+             c.path("shared")) == ["list.txt"] else [f"shared holds {os.listdir(c.path('shared'))}"])),
     Case("standard input that is a directory", stdin_path="dir", files={"dir/x": b""},
          platforms=("linux",), expect=failed("EInOutError", ACCESS_DENIED)),
 

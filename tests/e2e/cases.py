@@ -538,6 +538,10 @@ CASES = [
     Case("the reader of the output goes away", stdin=NUMBERS, platforms=("linux",),
          run_as=lambda c: ["bash", "-c", 'set -o pipefail; "$@" | head -c 1 >/dev/null', "bash"],
          expect=failed("EInOutError", BROKEN_PIPE)),
+    Case("a terminal that has gone away is a device error", stdin=b"a\n", platforms=("linux",),
+         run_as=lambda c: ["python3", "-c", "import os, pty, sys; master, slave = pty.openpty(); "
+                           "os.close(master); os.dup2(slave, 1); os.execv(sys.argv[1], sys.argv[1:])"],
+         expect=failed("EInOutError", sjis("I/O エラー (1117)"))),
     Case("an output name that is a directory", args=["/Iin.txt", "/Osub"],
          files={"in.txt": b"b\na\n", "sub/keep": b"k"}, platforms=("linux",),
          expect=failed("EInOutError", ACCESS_DENIED, files={"in.txt": b"b\na\n", "sub/keep": b"k"})),

@@ -555,6 +555,9 @@ CASES = [
          expect=failed("EFOpenError", lambda c: sjis('ファイル "') + os.path.join(
              os.path.realpath(c.work), "secret.txt").encode() + b'". Permission denied' + sjis(" は開けません"),
              files={"secret.txt": b"b\na\n"})),
+    # Backtracking over every way the stars could split the name would never end here.
+    Case("a wildcard of many stars against a long name is missing", args=["/I" + "*a" * 12 + "*b"],
+         files={"a" * 200: b"x\n"}, platforms=("linux",), expect=Expect(99, INPUT_MISSING)),
     Case("a wildcard matching only a directory is missing", args=["/Isu*"], files={"sub/x": b"x"},
          expect=Expect(99, INPUT_MISSING)),
     Case("a 64 MiB line from a file", args=["/Iin.txt", "/Oout.txt"],

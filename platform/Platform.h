@@ -30,6 +30,13 @@ ParameterList ProgramParameters(int argc, char** argv);
 // Full path of the running executable.
 std::string ProgramPath();
 
+// How the system's executables end.
+#if defined(_WIN32)
+constexpr std::string_view kExecutableSuffix = ".exe";
+#else
+constexpr std::string_view kExecutableSuffix = "";
+#endif
+
 // Flushes standard output and ends the process.
 [[noreturn]] void ExitProgram(int code);
 

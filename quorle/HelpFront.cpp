@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::string_view kVersion = "1.0";
 constexpr std::string_view kExpectedExecutable = "quorle.exe";
-// An executable on Linux carries no extension, so the installed name is original too.
-constexpr std::string_view kExpectedBareExecutable = "quorle";
+// Where executables carry no extension, the installed name is original too.
+constexpr std::string_view kProgramStem = "quorle";
 
 // The screen's texts, in Shift-JIS; the Japanese of each is beside it.
 
@@ -148,7 +148,8 @@ void ShowHelp(switches::HelpRequest request, std::string_view programPath) {
     line("");
     line(std::string(kBanner) + "  version " + std::string(kVersion));
     const std::string lowered = platform::LowerCase(executable);
-    if (lowered != platform::LowerCase(kExpectedExecutable) && lowered != kExpectedBareExecutable)
+    const std::string native = std::string(kProgramStem) + std::string(platform::kExecutableSuffix);
+    if (lowered != platform::LowerCase(kExpectedExecutable) && lowered != native)
         line(" ( \"" + std::string(executable) + "\" is not original name )");
     line(kRights);
     platform::ExitProgram(0);

@@ -347,6 +347,15 @@ HYOU = sjis("表") + b".txt"  # its second byte is "\"
 LONG_LINE = 64 << 20  # bytes in one line of the long-line cases
 DISK_LIST = b"".join(b"%06d\n" % (i * 7919 % 15000) for i in range(15000))  # 105 KB
 
+
+def in_place_on_small_disk(name, free, expect):
+    """Sorting disk/list.txt onto itself in a read-only directory of a small disk."""
+    return Case(name, args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
+                setup=all_of(small_disk({"list.txt": DISK_LIST}, free=free),
+                             chmod("disk/list.txt", 0o666), chmod("disk", 0o555)),
+                run_as=as_unprivileged, teardown=unmount_disk, expect=expect,
+                check=disk_holds_only("list.txt", "filler"))
+
 CASES = [
     # Ordering, direction and duplicates.
     Case("stdin sorted ascending, duplicates kept", stdin=FRUIT, expect=Expect(stdout=FRUIT_SORTED)),
@@ -623,18 +632,10 @@ CASES = [
          check=disk_holds_only("list.txt", "filler")),
     # No replacement can be made in a read-only directory: the file is written over
     # in place, but only once room for the whole result is made sure of.
-    Case("sorting onto itself in place on a full disk leaves the file whole",
-         args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
-         setup=all_of(small_disk({"list.txt": DISK_LIST}, free=8192), chmod("disk/list.txt", 0o666),
-                      chmod("disk", 0o555)),
-         run_as=as_unprivileged, teardown=unmount_disk,
-         expect=failed("EInOutError", DISK_FULL, files={"disk/list.txt": DISK_LIST}),
-         check=disk_holds_only("list.txt", "filler")),
-    Case("sorting onto itself in place with room to spare",
-         args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
-         setup=all_of(small_disk({"list.txt": DISK_LIST}, free=65536), chmod("disk/list.txt", 0o666),
-                      chmod("disk", 0o555)),
-         run_as=as_unprivileged, teardown=unmount_disk,
-         expect=Expect(files={"disk/list.txt": b"".join(b"%06d\r\n" % i for i in range(15000))}),
-         check=disk_holds_only("list.txt", "filler")),
+    in_place_on_small_disk("sorting onto itself in place on a full disk leaves the file whole",
+                           free=8192, expect=failed("EInOutError", DISK_FULL,
+                                                    files={"disk/list.txt": DISK_LIST})),
+    in_place_on_small_disk("sorting onto itself in place with room to spare", free=65536,
+                           expect=Expect(files={"disk/list.txt": b"".join(
+                               b"%06d\r\n" % i for i in range(15000))})),
 ]

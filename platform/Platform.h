@@ -110,6 +110,9 @@ std::size_t ReadStandardInput(char* into, std::size_t capacity);
 // The file standard input reads from, when it is one.
 FileIdentity StandardInputIdentity();
 
+// The length of that file from where standard input stands; 0 when unknown.
+std::uint64_t StandardInputLength();
+
 // A line sink: standard output or an output file. Lines are written with CR LF;
 // output is buffered in large blocks, or passed on line by line to a console.
 struct Output;

@@ -15,10 +15,13 @@ constexpr char kCtrlZ = '\x1A';
 void EndLine(StandardInputReader& reader, std::vector<Line>& lines) {
     lines.push_back(Line{reader.lineStart, reader.write - reader.lineStart});
     reader.lineStart = reader.write;
+    reader.anyLine = true;
 }
 
 // The first `c` at or after `from`, or `end`.
 const char* Find(const char* from, const char* end, char c) {
+    if (from == end)
+        return end; // an empty range may have no storage at all
     const void* found = std::memchr(from, c, std::size_t(end - from));
     return found != nullptr ? static_cast<const char*>(found) : end;
 }
@@ -126,7 +129,7 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
         default: // Ctrl-Z
             if (reader.atLineStart) {
                 // The first line is always read, so a Ctrl-Z there leaves it empty.
-                if (lines.empty())
+                if (!reader.anyLine)
                     EndLine(reader, lines);
                 reader.ended = true;
             } else {
@@ -145,7 +148,7 @@ void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines) 
     reader.ended = true;
     if (!reader.atLineStart && !reader.skipping)
         EndLine(reader, lines);
-    if (lines.empty())
+    if (!reader.anyLine)
         EndLine(reader, lines);
 }
 
@@ -155,10 +158,71 @@ void LoadInputFile(LineList& list, std::string_view name) {
                   ThreadsForText(list.text.size()));
 }
 
+void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads) {
+    const std::size_t size = text.size();
+    threads = unsigned(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(size, 1)));
+    // Each share starts just after an LF, where a physical line always starts, and
+    // keeps its compacted text within itself.
+    std::vector<std::size_t> bounds{0};
+    for (unsigned t = 1; t < threads; ++t) {
+        const char* from = text.data() + std::max(bounds.back(), size * t / threads);
+        const char* lf = Find(from, text.data() + size, kLF);
+        bounds.push_back(std::min(size, std::size_t(lf - text.data()) + 1));
+    }
+    bounds.push_back(size);
+    struct Share {
+        StandardInputReader reader;
+        std::vector<Line> lines;
+    };
+    std::vector<Share> shares(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        shares[t].reader.write = shares[t].reader.lineStart = bounds[t];
+        // A share after the first follows a line: a Ctrl-Z that begins it ends the input.
+        shares[t].reader.anyLine = t > 0;
+    }
+    RunOnThreads(threads, [&](unsigned t) {
+        FeedStandardInput(shares[t].reader, text, bounds[t], bounds[t + 1], shares[t].lines);
+    });
+    // The input ends in the first share that saw its end, or else in the last share
+    // that holds any text; what follows is not part of it.
+    unsigned last = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+        if (bounds[t] < bounds[t + 1])
+            last = t;
+        if (shares[t].reader.ended)
+            break;
+    }
+    std::size_t total = lines.size();
+    for (unsigned t = 0; t <= last; ++t)
+        total += shares[t].lines.size();
+    lines.reserve(total + 1);
+    for (unsigned t = 0; t <= last; ++t)
+        lines.insert(lines.end(), shares[t].lines.begin(), shares[t].lines.end());
+    FinishStandardInput(shares[last].reader, lines);
+}
+
 void ReadStandardInputLines(LineList& list) {
     constexpr std::size_t kBlock = 1 << 20;
-    StandardInputReader reader;
     list.source = platform::StandardInputIdentity();
+    // A redirected file is finite: it is read whole, then split on all cores.
+    if (std::uint64_t length = platform::StandardInputLength();
+        length > 0 && length < SIZE_MAX / 2) {
+        std::size_t filled = 0;
+        list.text.resize(std::size_t(length) + 1);
+        for (;;) {
+            if (filled == list.text.size())
+                list.text.resize(list.text.size() * 2);
+            std::size_t got =
+                platform::ReadStandardInput(list.text.data() + filled, list.text.size() - filled);
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        list.text.resize(filled);
+        SplitStandardInputText(list.text, list.lines, ThreadsForText(filled));
+        return;
+    }
+    StandardInputReader reader;
     for (;;) {
         // Read straight into the list's buffer behind the text kept so far. The
         // buffer grows geometrically, but only the block about to be read is

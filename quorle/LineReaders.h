@@ -22,6 +22,7 @@ struct StandardInputReader {
     bool atLineStart = true;   // no byte of the current physical line seen yet
     bool skipping = false;     // dropping the rest of a line after a Ctrl-Z
     bool ended = false;
+    bool anyLine = false; // a line has been read, so a line-initial Ctrl-Z ends the input
 };
 
 // Takes the bytes text[from, to), keeping the line text compacted in place at
@@ -32,6 +33,10 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
 
 // Call once when no byte remains.
 void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines);
+
+// The same lines from the whole input at once, on `threads` threads. The kept text
+// stays within `text`, in place.
+void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads);
 
 // The two sources, read into the list with the platform.
 void LoadInputFile(LineList& list, std::string_view name);

@@ -406,6 +406,11 @@ CASES = [
          expect=Expect(stdout=crlf("aa", "zz"))),
     Case("stdin: NUL is an ordinary byte", stdin=b"b\x00z\na\n",
          expect=Expect(stdout=crlf("a", b"b\x00z"))),
+    Case("stdin: a redirected file ends at a line-initial Ctrl-Z", stdin_path="in.txt",
+         files={"in.txt": b"".join(b"%07d\n" % (i * 7919 % 700000) for i in range(350000))
+                + b"\x1a ignored\n" + b"".join(b"%07d\n" % i for i in range(350000))},
+         expect=Expect(stdout=b"".join(b"%07d\r\n" % n for n in sorted(
+             i * 7919 % 700000 for i in range(350000))))),
     Case("stdin: a long input read in many blocks", stdin=NUMBERS,
          expect=Expect(stdout=NUMBERS_SORTED)),
 

@@ -48,6 +48,17 @@ Lines Read(const std::string& input, const std::vector<std::size_t>& blocks) {
 }
 
 // The rules taken one byte at a time.
+// The whole input at once, split in `threads` shares.
+Lines SplitWhole(const std::string& input, unsigned threads) {
+    std::vector<char> text(input.begin(), input.end());
+    std::vector<quorle::Line> lines;
+    quorle::SplitStandardInputText(text, lines, threads);
+    Lines out;
+    for (const quorle::Line& line : lines)
+        out.emplace_back(text.data() + line.offset, line.length);
+    return out;
+}
+
 Lines Reference(const std::string& input) {
     Lines lines;
     std::string current;
@@ -94,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Lines whole = Read(input, {});
     FUZZ_CHECK(Read(input, blocks) == whole);
+    FUZZ_CHECK(SplitWhole(input, 1 + unsigned(blocks.size() % 4)) == whole);
     FUZZ_CHECK(Read(input, std::vector<std::size_t>(input.size(), 1)) == whole);
     FUZZ_CHECK(whole == Reference(input));
 

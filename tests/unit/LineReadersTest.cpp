@@ -40,6 +40,13 @@ Lines ReadStdin(std::string_view bytes, std::vector<std::size_t> blocks) {
     return Texts(text, lines);
 }
 
+Lines SplitStdin(std::string_view bytes, unsigned threads) {
+    std::vector<char> text(bytes.begin(), bytes.end());
+    std::vector<quorle::Line> lines;
+    quorle::SplitStandardInputText(text, lines, threads);
+    return Texts(text, lines);
+}
+
 struct Case {
     std::string bytes;
     Lines expected;
@@ -67,6 +74,21 @@ TEST(SplitFileText, LineEndsAndNul) {
         for (unsigned threads : {1u, 2u, 5u})
             EXPECT_EQ(SplitFile(c.bytes, threads), c.expected)
                 << testing::PrintToString(c.bytes) << " on " << threads << " threads";
+}
+
+// A whole standard input on many threads: a Ctrl-Z that ends the input in one share
+// drops every later share; one inside a line does not.
+TEST(StandardInputReader, SharesGiveTheLinesOfOne) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + (i % 5 == 0 ? "\r\n" : i % 7 == 0 ? "\x1A cut\n" : "\n");
+    std::string ended = text + "\x1A" + text;
+    for (const std::string& input : {text, ended, text + "tail\r"}) {
+        const Lines one = ReadStdin(input, {input.size() + 1});
+        for (unsigned threads : {2u, 3u, 16u, 64u})
+            EXPECT_EQ(SplitStdin(input, threads), one) << threads << " threads";
+    }
+    EXPECT_EQ(ReadStdin(ended, {ended.size() + 1}).size(), 3000u);
 }
 
 // Shares of the text begin after an LF, so a CR LF pair is never split between them.
@@ -117,6 +139,9 @@ TEST(StandardInputReader, LinesWhateverTheBlockSplit) {
         for (std::size_t split = 1; split < c.bytes.size(); ++split)
             EXPECT_EQ(ReadStdin(c.bytes, {split, c.bytes.size()}), c.expected)
                 << testing::PrintToString(c.bytes) << " split at " << split;
+        for (unsigned threads : {1u, 2u, 3u, 8u})
+            EXPECT_EQ(SplitStdin(c.bytes, threads), c.expected)
+                << testing::PrintToString(c.bytes) << " on " << threads << " threads";
     }
 }
 

@@ -204,39 +204,44 @@ void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, u
 void ReadStandardInputLines(LineList& list) {
     constexpr std::size_t kBlock = 1 << 20;
     list.source = platform::StandardInputIdentity();
-    // A redirected file is finite: it is read whole, then split on all cores.
-    if (std::uint64_t length = platform::StandardInputLength();
-        length > 0 && length < SIZE_MAX / 2) {
-        std::size_t filled = 0;
-        list.text.resize(std::size_t(length) + 1);
-        for (;;) {
-            if (filled == list.text.size())
-                list.text.resize(list.text.size() * 2);
-            std::size_t got =
-                platform::ReadStandardInput(list.text.data() + filled, list.text.size() - filled);
-            if (got == 0)
-                break;
-            filled += got;
+    // A redirected file is read into a buffer of its size at once.
+    if (std::uint64_t length = platform::StandardInputLength(); length > 0 && length < SIZE_MAX / 2)
+        list.text.reserve(std::size_t(length) + kBlock);
+    // Until a Ctrl-Z comes, the input can end only where its bytes do: blocks are just
+    // gathered, and split once all are there, on all cores. After one, the blocks go
+    // through the reader as they come, since the input may end at it.
+    bool gathering = true;
+    std::size_t filled = 0;
+    StandardInputReader reader;
+    for (;;) {
+        // Read straight into the list's buffer behind what is kept so far. The buffer
+        // grows geometrically, but only the block about to be read is initialised,
+        // so memory not yet needed is never touched.
+        const std::size_t at = gathering ? filled : reader.write;
+        if (list.text.size() < at + kBlock) {
+            if (list.text.capacity() < at + kBlock)
+                list.text.reserve(std::max(list.text.capacity() * 2, at + kBlock));
+            list.text.resize(at + kBlock);
         }
+        std::size_t got = platform::ReadStandardInput(list.text.data() + at, kBlock);
+        if (got == 0)
+            break;
+        if (!gathering) {
+            if (FeedStandardInput(reader, list.text, at, at + got, list.lines))
+                break;
+            continue;
+        }
+        filled += got;
+        if (std::memchr(list.text.data() + at, kCtrlZ, got) == nullptr)
+            continue;
+        gathering = false;
+        if (FeedStandardInput(reader, list.text, 0, filled, list.lines))
+            break;
+    }
+    if (gathering) {
         list.text.resize(filled);
         SplitStandardInputText(list.text, list.lines, ThreadsForText(filled));
         return;
-    }
-    StandardInputReader reader;
-    for (;;) {
-        // Read straight into the list's buffer behind the text kept so far. The
-        // buffer grows geometrically, but only the block about to be read is
-        // initialised, so memory not yet needed is never touched.
-        if (list.text.size() < reader.write + kBlock) {
-            if (list.text.capacity() < reader.write + kBlock)
-                list.text.reserve(std::max(list.text.capacity() * 2, reader.write + kBlock));
-            list.text.resize(reader.write + kBlock);
-        }
-        std::size_t got = platform::ReadStandardInput(list.text.data() + reader.write, kBlock);
-        if (got == 0)
-            break;
-        if (FeedStandardInput(reader, list.text, reader.write, reader.write + got, list.lines))
-            break;
     }
     FinishStandardInput(reader, list.lines);
     list.text.resize(reader.write);

@@ -345,6 +345,10 @@ NUMBERS_SORTED = b"".join(b"%07d\r\n" % i for i in range(300000))
 FRUIT_SORTED = crlf("apple", "apple", "Apple", "pear", "Pear")
 HYOU = sjis("表") + b".txt"  # its second byte is "\"
 LONG_LINE = 64 << 20  # bytes in one line of the long-line cases
+# Five megabytes of lines, a line-initial Ctrl-Z, then as many again.
+CTRL_Z_IN_THE_MIDDLE = (b"".join(b"%07d\n" % (i * 7919 % 700000) for i in range(350000))
+                        + b"\x1a ignored\n" + b"".join(b"%07d\n" % i for i in range(350000)))
+BEFORE_THE_CTRL_Z = b"".join(b"%07d\r\n" % n for n in sorted(i * 7919 % 700000 for i in range(350000)))
 DISK_LIST = b"".join(b"%06d\n" % (i * 7919 % 15000) for i in range(15000))  # 105 KB
 
 
@@ -407,10 +411,9 @@ CASES = [
     Case("stdin: NUL is an ordinary byte", stdin=b"b\x00z\na\n",
          expect=Expect(stdout=crlf("a", b"b\x00z"))),
     Case("stdin: a redirected file ends at a line-initial Ctrl-Z", stdin_path="in.txt",
-         files={"in.txt": b"".join(b"%07d\n" % (i * 7919 % 700000) for i in range(350000))
-                + b"\x1a ignored\n" + b"".join(b"%07d\n" % i for i in range(350000))},
-         expect=Expect(stdout=b"".join(b"%07d\r\n" % n for n in sorted(
-             i * 7919 % 700000 for i in range(350000))))),
+         files={"in.txt": CTRL_Z_IN_THE_MIDDLE}, expect=Expect(stdout=BEFORE_THE_CTRL_Z)),
+    Case("stdin: a pipe ends at a line-initial Ctrl-Z", stdin=CTRL_Z_IN_THE_MIDDLE,
+         expect=Expect(stdout=BEFORE_THE_CTRL_Z)),
     Case("stdin: a long input read in many blocks", stdin=NUMBERS,
          expect=Expect(stdout=NUMBERS_SORTED)),
 

@@ -26,9 +26,30 @@ const char* Find(const char* from, const char* end, char c) {
     return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
-} // namespace
+// Where `threads` shares of text[0, size) begin and end: each share after the first
+// begins just after an LF, where a line always begins. Shares may be empty.
+std::vector<std::size_t> ShareBounds(const char* text, std::size_t size, unsigned threads) {
+    std::vector<std::size_t> bounds{0};
+    for (unsigned t = 1; t < threads; ++t) {
+        const char* lf = Find(text + std::max(bounds.back(), size * t / threads), text + size, kLF);
+        bounds.push_back(std::min(size, std::size_t(lf - text) + 1));
+    }
+    bounds.push_back(size);
+    return bounds;
+}
 
-namespace {
+// Appends the lines of shares [0, count) in order, the list growing once.
+void AppendShares(std::vector<Line>& lines, std::vector<std::vector<Line>>& shares,
+                  std::size_t count) {
+    std::size_t total = lines.size();
+    for (std::size_t t = 0; t < count; ++t)
+        total += shares[t].size();
+    lines.reserve(total + 1); // room for the last line a reader may still end
+    for (std::size_t t = 0; t < count; ++t) {
+        lines.insert(lines.end(), shares[t].begin(), shares[t].end());
+        std::vector<Line>().swap(shares[t]);
+    }
+}
 
 // Splits [from, to) of the text that starts at `begin`, from a line start on.
 void SplitRange(const char* begin, const char* from, const char* to, std::vector<Line>& lines) {
@@ -61,25 +82,12 @@ void SplitFileText(std::string_view text, std::vector<Line>& lines, unsigned thr
         SplitRange(begin, begin, end, lines);
         return;
     }
-    // Each share of the text starts just after an LF, where a line always starts.
-    std::vector<const char*> bounds{begin};
-    for (unsigned t = 1; t < threads; ++t) {
-        const char* guess = std::max(bounds.back(), begin + (end - begin) * t / threads);
-        const char* lf = Find(guess, end, kLF);
-        bounds.push_back(lf < end ? lf + 1 : end);
-    }
-    bounds.push_back(end);
+    const std::vector<std::size_t> bounds = ShareBounds(begin, std::size_t(end - begin), threads);
     std::vector<std::vector<Line>> shares(threads);
-    RunOnThreads(threads,
-                 [&](unsigned t) { SplitRange(begin, bounds[t], bounds[t + 1], shares[t]); });
-    std::size_t total = lines.size();
-    for (const std::vector<Line>& share : shares)
-        total += share.size();
-    lines.reserve(total);
-    for (std::vector<Line>& share : shares) {
-        lines.insert(lines.end(), share.begin(), share.end());
-        std::vector<Line>().swap(share);
-    }
+    RunOnThreads(threads, [&](unsigned t) {
+        SplitRange(begin, begin + bounds[t], begin + bounds[t + 1], shares[t]);
+    });
+    AppendShares(lines, shares, threads);
 }
 
 bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std::size_t from,
@@ -161,27 +169,17 @@ void LoadInputFile(LineList& list, std::string_view name) {
 void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads) {
     const std::size_t size = text.size();
     threads = unsigned(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(size, 1)));
-    // Each share starts just after an LF, where a physical line always starts, and
-    // keeps its compacted text within itself.
-    std::vector<std::size_t> bounds{0};
-    for (unsigned t = 1; t < threads; ++t) {
-        const char* from = text.data() + std::max(bounds.back(), size * t / threads);
-        const char* lf = Find(from, text.data() + size, kLF);
-        bounds.push_back(std::min(size, std::size_t(lf - text.data()) + 1));
-    }
-    bounds.push_back(size);
-    struct Share {
-        StandardInputReader reader;
-        std::vector<Line> lines;
-    };
-    std::vector<Share> shares(threads);
+    // Each share keeps its compacted text within itself.
+    const std::vector<std::size_t> bounds = ShareBounds(text.data(), size, threads);
+    std::vector<StandardInputReader> readers(threads);
+    std::vector<std::vector<Line>> shares(threads);
     for (unsigned t = 0; t < threads; ++t) {
-        shares[t].reader.write = shares[t].reader.lineStart = bounds[t];
+        readers[t].write = readers[t].lineStart = bounds[t];
         // A share after the first follows a line: a Ctrl-Z that begins it ends the input.
-        shares[t].reader.anyLine = t > 0;
+        readers[t].anyLine = t > 0;
     }
     RunOnThreads(threads, [&](unsigned t) {
-        FeedStandardInput(shares[t].reader, text, bounds[t], bounds[t + 1], shares[t].lines);
+        FeedStandardInput(readers[t], text, bounds[t], bounds[t + 1], shares[t]);
     });
     // The input ends in the first share that saw its end, or else in the last share
     // that holds any text; what follows is not part of it.
@@ -189,16 +187,11 @@ void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, u
     for (unsigned t = 0; t < threads; ++t) {
         if (bounds[t] < bounds[t + 1])
             last = t;
-        if (shares[t].reader.ended)
+        if (readers[t].ended)
             break;
     }
-    std::size_t total = lines.size();
-    for (unsigned t = 0; t <= last; ++t)
-        total += shares[t].lines.size();
-    lines.reserve(total + 1);
-    for (unsigned t = 0; t <= last; ++t)
-        lines.insert(lines.end(), shares[t].lines.begin(), shares[t].lines.end());
-    FinishStandardInput(shares[last].reader, lines);
+    AppendShares(lines, shares, last + 1);
+    FinishStandardInput(readers[last], lines);
 }
 
 void ReadStandardInputLines(LineList& list) {

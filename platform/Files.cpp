@@ -88,17 +88,8 @@ Output& StandardOutput() {
 }
 
 void WriteLine(Output& output, std::string_view line) {
-    if (output.used + line.size() + 2 <= kOutputBufferSize) {
-        char* at = output.buffer.get() + output.used;
-        if (!line.empty())
-            std::memcpy(at, line.data(), line.size());
-        at[line.size()] = '\r';
-        at[line.size() + 1] = '\n';
-        output.used += line.size() + 2;
-    } else {
-        Put(output, line);
-        Put(output, "\r\n");
-    }
+    Put(output, line);
+    Put(output, "\r\n");
     if (output.console)
         Flush(output);
 }

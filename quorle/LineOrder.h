@@ -31,27 +31,15 @@ inline bool Identical(std::string_view a, std::string_view b) {
 template <typename Sink>
 void EmitResult(const LineList& list, bool descending, bool dropDuplicates, Sink&& sink) {
     const std::size_t n = list.lines.size();
-    // Sorted lines lie all over the text: asking for a line's bytes a few lines
-    // ahead hides most of the wait for memory.
-    constexpr std::size_t kAhead = 16;
-    auto prefetch = [&list](std::size_t i) {
-        __builtin_prefetch(list.text.data() + list.lines[i].offset);
-    };
     if (!descending) {
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            if (i + kAhead < n)
-                prefetch(i + kAhead);
+        for (std::size_t i = 0; i + 1 < n; ++i)
             if (!(dropDuplicates && Identical(LineAt(list, i), LineAt(list, i + 1))))
                 sink(LineAt(list, i));
-        }
         sink(LineAt(list, n - 1));
     } else {
-        for (std::size_t i = n - 1; i >= 1; --i) {
-            if (i >= kAhead)
-                prefetch(i - kAhead);
+        for (std::size_t i = n - 1; i >= 1; --i)
             if (!(dropDuplicates && Identical(LineAt(list, i), LineAt(list, i - 1))))
                 sink(LineAt(list, i));
-        }
         sink(LineAt(list, 0));
     }
 }

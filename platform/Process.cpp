@@ -80,7 +80,7 @@ thread_local bool reportingHere = false;
 // the report to end the process; a failure inside the report ends it at once.
 void ClaimReport() {
     if (reportingHere)
-        EndProcess(1);
+        internal::EndProcess(1);
     reportingHere = true;
     if (reporting.exchange(true))
         for (;;)
@@ -90,9 +90,9 @@ void ClaimReport() {
 [[noreturn]] void Report(std::string_view kind, const void* returnAddress) {
     std::string_view message = messageText.View();
     char modulePath[4096];
-    std::size_t modulePathLength = ModulePath(modulePath, sizeof modulePath);
+    std::size_t modulePathLength = internal::ModulePath(modulePath, sizeof modulePath);
     char address[9];
-    std::snprintf(address, sizeof address, "%08X", CodeAddress(returnAddress));
+    std::snprintf(address, sizeof address, "%08X", internal::CodeAddress(returnAddress));
 
     FixedText& report = reportText;
     report.Append(kind);
@@ -106,7 +106,9 @@ void ClaimReport() {
     if (message.empty() || message.back() != '.')
         report.Append(".");
     report.Append("\r\n");
-    EndWithReport(report.data, report.size);
+    internal::FlushStandardOutputQuietly();
+    internal::WriteReport(report.data, report.size);
+    internal::EndProcess(1);
 }
 
 void OutOfMemoryHandler() {
@@ -117,22 +119,31 @@ void OutOfMemoryHandler() {
 
 void StartProgram() {
     std::set_new_handler(OutOfMemoryHandler);
-    StartNativeProgram();
+    internal::StartNativeProgram();
     // Made now, so that the report never needs the heap to find it.
     (void)StandardOutput();
 }
 
-// Kept out of line so that the address they report is the call's own place.
-std::string ProgramPath() {
+ParameterList ProgramParameters(int argc, char** argv) {
+    ParameterList parameters = internal::NativeParameters(argc, argv);
+    // Number 0 is the running executable's full path, however the program was started.
+    if (parameters.empty())
+        parameters.emplace_back();
+    parameters[0] = internal::ProgramPath();
+    return parameters;
+}
+
+std::string internal::ProgramPath() {
     char path[4096];
     return std::string(path, ModulePath(path, sizeof path));
 }
 
 [[noreturn]] void ExitProgram(int code) {
     internal::FlushStandardOutput();
-    EndProcess(code);
+    internal::EndProcess(code);
 }
 
+// Kept out of line so that the address they report is the call's own place.
 [[noreturn]] __attribute__((noinline)) void RaiseInOutError(int textFileErrorCode) {
     ClaimReport();
     std::string_view known = TextFileErrorMessage(textFileErrorCode);

@@ -148,7 +148,8 @@ void ShowHelp(switches::HelpRequest request, std::string_view programPath) {
     line("");
     line(std::string(kBanner) + "  version " + std::string(kVersion));
     const std::string lowered = platform::LowerCase(executable);
-    const std::string native = std::string(kProgramStem) + std::string(platform::kExecutableSuffix);
+    const std::string native =
+        std::string(kProgramStem) + std::string(platform::ExecutableSuffix());
     if (lowered != platform::LowerCase(kExpectedExecutable) && lowered != native)
         line(" ( \"" + std::string(executable) + "\" is not original name )");
     line(kRights);

@@ -1,6 +1,7 @@
 #include "Unix/Locale.h"
 
 #include "Platform.h"
+#include "Internal.h"
 
 #include <cstdlib>
 #include <langinfo.h>

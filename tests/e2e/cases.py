@@ -11,6 +11,7 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 from typing import Callable, Dict, List, Optional
 
 
@@ -20,6 +21,8 @@ class Context:
     platform: str
     executable: str
     codepage: Optional[int] = None  # of a Windows run
+    slow_files: str = ""  # a library that, preloaded, makes every write to a file slow
+    slow_files_no_unnamed: str = ""  # the same, also refusing to make unnamed files
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -360,6 +363,97 @@ def in_place_on_small_disk(name, free, expect):
                 run_as=as_unprivileged, teardown=unmount_disk, expect=expect,
                 check=disk_holds_only("list.txt", "filler"))
 
+# ---------------------------------------------------------------- interruptions
+
+INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
+
+
+def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12):
+    """Runs the program under interrupt.py: `signal_name` at a moment drawn with
+    `seed` from [0, within) seconds, from the start or (`writing`) from when it is
+    seen writing its replacement; on Linux then on a slow file system, one without
+    unnamed files when `named`."""
+    def prefix(context):
+        command = [sys.executable, INTERRUPT, "--seed", str(seed), "--copies", str(copies),
+                   "--within", str(within)]
+        if signal_name:
+            command += ["--signal", signal_name]
+        if writing:
+            command += ["--writing", context.work] + (["--named"] if named else [])
+            if context.platform == "linux":
+                command += ["--preload", context.slow_files_no_unnamed if named else context.slow_files]
+        return command + ["--"]
+    return prefix
+
+
+def only_the_input(name, before, after):
+    """The directory holds nothing but the input, either as it was or as the result."""
+    def check(context, result):
+        left = sorted(set(os.listdir(context.work)) - {"bin"})
+        if left != [name]:
+            return [f"the directory holds {left}"]
+        with open(context.path(name), "rb") as f:
+            got = f.read()
+        return [] if got in (before, after) else [
+            f"{name} is neither untouched nor sorted: {len(got)} bytes, {show_tail(got)}"]
+    return check
+
+
+def slow_files(context):
+    if not (context.slow_files and context.slow_files_no_unnamed):
+        return "the slow file system libraries were not given (--slow-files...)"
+
+
+def makes_unnamed_files(context):
+    try:
+        os.close(os.open(context.work, os.O_TMPFILE | os.O_WRONLY, 0o600))
+    except (OSError, AttributeError):
+        return "the file system here makes no unnamed files"
+    return slow_files(context)
+
+
+def interruption_rows():
+    """Signals at random moments of a sort of NUMBERS onto itself. A release build
+    takes about 0.09 s for it; each write to the slow file system takes 20 ms."""
+    rows = []
+    def row(title, prefix, setup=None, platforms=("linux",)):
+        rows.append(Case(title, args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                         run_as=prefix, setup=setup, platforms=platforms,
+                         check=only_the_input("list.txt", NUMBERS, NUMBERS_SORTED)))
+    for signal_name in ("INT", "TERM"):
+        for seed in range(12):
+            row(f"SIG{signal_name} at a random moment of a sort onto itself ({seed})",
+                interrupted(signal_name, seed))
+        for seed in range(6):
+            row(f"SIG{signal_name} while an unnamed replacement is written ({seed})",
+                interrupted(signal_name, seed, writing=True, within=0.04), setup=makes_unnamed_files)
+            row(f"SIG{signal_name} while a named replacement is written ({seed})",
+                interrupted(signal_name, seed, writing=True, named=True, within=0.04),
+                setup=slow_files)
+    for signal_name in ("HUP", "QUIT"):
+        row(f"SIG{signal_name} while a named replacement is written",
+            interrupted(signal_name, 1, writing=True, named=True, within=0.04), setup=slow_files)
+    # Where the file system makes unnamed files, even SIGKILL leaves nothing.
+    for seed in range(12):
+        row(f"SIGKILL at a random moment of a sort onto itself ({seed})", interrupted("KILL", seed),
+            setup=makes_unnamed_files)
+    for seed in range(6):
+        row(f"SIGKILL while an unnamed replacement is written ({seed})",
+            interrupted("KILL", seed, writing=True, within=0.04), setup=makes_unnamed_files)
+    # Under Wine, where the program takes about a second.
+    for seed in range(4):
+        row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
+            interrupted("INT", seed, within=1.5), platforms=("windows",))
+        row(f"Ctrl-C while a replacement is written ({seed})",
+            interrupted("INT", seed, writing=True, named=True, within=0.002), platforms=("windows",))
+    for seed in range(4):
+        rows.append(Case(f"two sorts of one file onto itself at once ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                         run_as=interrupted(None, seed, copies=2),
+                         check=only_the_input("list.txt", NUMBERS_SORTED, NUMBERS_SORTED)))
+    return rows
+
+
 CASES = [
     # Ordering, direction and duplicates.
     Case("stdin sorted ascending, duplicates kept", stdin=FRUIT, expect=Expect(stdout=FRUIT_SORTED)),
@@ -646,4 +740,7 @@ CASES = [
     in_place_on_small_disk("sorting onto itself in place with room to spare", free=65536,
                            expect=Expect(files={"disk/list.txt": b"".join(
                                b"%06d\r\n" % i for i in range(15000))})),
+
+    # Interruptions leave the file whole and nothing beside it.
+    *interruption_rows(),
 ]

@@ -45,6 +45,14 @@ def case_code_page(case):
     return 932 if locale.startswith("ja_JP") else None
 
 
+def context_for(args, work, executable):
+    return table.Context(work=work, platform=args.platform, executable=executable,
+                         codepage=args.codepage if args.platform == "windows" else None,
+                         slow_files=os.path.abspath(args.slow_files) if args.slow_files else "",
+                         slow_files_no_unnamed=(os.path.abspath(args.slow_files_no_unnamed)
+                                                if args.slow_files_no_unnamed else ""))
+
+
 def run_case(case, args):
     if case.platforms and args.platform not in case.platforms:
         return "skipped", "not on " + args.platform
@@ -57,7 +65,7 @@ def run_case(case, args):
         return run_in(case, args, work)
     finally:
         if case.teardown:  # e.g. a file system the case mounted
-            case.teardown(table.Context(work=work, platform=args.platform, executable=""))
+            case.teardown(context_for(args, work, ""))
         # Cases may leave read-only directories behind.
         for root, dirs, _ in os.walk(work):
             for d in dirs:
@@ -82,8 +90,7 @@ def run_in(case, args, work):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    context = table.Context(work=work, platform=args.platform, executable=command[-1],
-                            codepage=args.codepage if args.platform == "windows" else None)
+    context = context_for(args, work, command[-1])
     if case.setup:
         skip = case.setup(context)
         if skip:
@@ -168,6 +175,10 @@ def main():
                         help="the ANSI code page of a Windows run")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--slow-files", default="",
+                        help="a library that, preloaded, makes every write to a file slow")
+    parser.add_argument("--slow-files-no-unnamed", default="",
+                        help="the same, also refusing to make unnamed files (O_TMPFILE)")
     parser.add_argument("--filter", default="", help="run only cases whose name holds this")
     args = parser.parse_args()
 

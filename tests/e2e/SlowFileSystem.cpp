@@ -1,0 +1,57 @@
+// Preloaded into the program by the end-to-end table: a slow file system, every
+// write to a file taking a while, so that an interruption can be aimed at the time
+// a replacement is written. Built a second time, with QUORLE_NO_UNNAMED_FILES, as
+// one that makes no unnamed files (O_TMPFILE), as some file systems do not, so that
+// the replacement has a name from the start and only the signal handler deletes it.
+#include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+using OpenCall = int (*)(const char*, int, ...);
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+
+int Open(const char* next, const char* path, int flags, va_list rest) {
+#ifdef QUORLE_NO_UNNAMED_FILES
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+#endif
+    const auto call = reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, next));
+    const mode_t mode = (flags & O_CREAT) != 0 ? mode_t(va_arg(rest, int)) : 0;
+    return call(path, flags, mode);
+}
+
+} // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int file = Open("open", path, flags, rest);
+    va_end(rest);
+    return file;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int file = Open("open64", path, flags, rest);
+    va_end(rest);
+    return file;
+}
+
+extern "C" ssize_t write(int file, const void* data, size_t size) {
+    struct stat status;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        const timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    static const auto call = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
+    return call(file, data, size);
+}

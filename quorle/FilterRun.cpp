@@ -3,8 +3,8 @@
 
 #include "quorle/LineOrder.h"
 #include "quorle/LineReaders.h"
-#include "quorle/Messages.h"
 #include "quorle/Parallel.h"
+#include "quorle/Texts.h"
 #include "switches/Switches.h"
 
 #include <string>
@@ -51,10 +51,10 @@ platform::FileIdentity CollectInput(const RunSwitches& run, LineList& list) {
     if (!run.InputGiven)
         return ReadStandardInputLines(list); // always at least one line
     if (!platform::FileExists(run.InputFileName))
-        Refuse(messages::kInputNotFound);
+        Refuse(texts::kInputNotFound);
     const platform::FileIdentity source = LoadInputFile(list, run.InputFileName);
     if (list.lines.empty())
-        Refuse(" " + run.InputFileName + std::string(messages::kIsEmptyFile));
+        Refuse(" " + run.InputFileName + std::string(texts::kIsEmptyFile));
     return source;
 }
 
@@ -64,7 +64,7 @@ void RunFilter(const platform::ParameterList& parameters) {
     const RunSwitches run = ReadSwitches(parameters);
     // Only the name itself is tested; the directory part may hold anything.
     if (run.OutputGiven && !switches::IsPlainFileName(platform::FileNamePart(run.OutputFileName)))
-        Refuse(messages::kCannotWriteOutput);
+        Refuse(texts::kCannotWriteOutput);
 
     LineList list;
     const platform::FileIdentity source = CollectInput(run, list);

@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """Checks the user's manual as it is shipped: Shift-JIS text with CR LF line
-ends, lines that fit a console window, and every switch of the usage line
-described.
+ends, lines that fit a console window, every switch of the usage line
+described, and the program's version where the manual names it.
 
-Usage: check_manual.py [path to quorle10.txt]
+Usage: check_manual.py MANUAL --version VERSION   (both as CMake knows them)
 """
 
+import argparse
 import re
 import sys
 from pathlib import Path
-
-DEFAULT_MANUAL = Path(__file__).resolve().parents[2] / "doc" / "quorle10.txt"
 
 # The switches of the help screen's usage line.
 SWITCHES = ["/I", "/O", "/R", "/D", "/?", "/??"]
@@ -20,7 +19,7 @@ SWITCHES = ["/I", "/O", "/R", "/D", "/?", "/??"]
 MAX_COLUMNS = 78
 
 
-def problems(data: bytes) -> list[str]:
+def problems(data: bytes, version: str) -> list[str]:
     found = []
     try:
         text = data.decode("cp932", errors="strict")
@@ -43,11 +42,23 @@ def problems(data: bytes) -> list[str]:
         pattern = re.escape(switch) + ("(?!\\?)" if switch == "/?" else "")
         if not re.search(pattern, text, re.IGNORECASE):
             found.append(f"the switch {switch} is not described")
+
+    # The title names the version, and so does the help screen's banner it shows.
+    for named in (f"バージョン {version} ", f"WindowsXP  version {version}\r"):
+        if named not in text:
+            found.append(f"the version is not given as {named.strip()!r}")
+    for other in re.findall(r"(?:バージョン|version) (\d+\.\d+)", text):
+        if other != version:
+            found.append(f"the manual names version {other}, the program is {version}")
     return found
 
 
 def main() -> int:
-    path = Path(sys.argv[1]) if len(sys.argv) > 1 else DEFAULT_MANUAL
+    parser = argparse.ArgumentParser()
+    parser.add_argument("manual", type=Path)
+    parser.add_argument("--version", required=True)
+    args = parser.parse_args()
+    path = args.manual
     try:
         data = path.read_bytes()
     except OSError as error:
@@ -56,7 +67,7 @@ def main() -> int:
     if not data:
         print(f"{path}: empty", file=sys.stderr)
         return 1
-    found = problems(data)
+    found = problems(data, args.version)
     for problem in found:
         print(f"{path}: {problem}", file=sys.stderr)
     return 1 if found else 0

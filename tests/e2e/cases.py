@@ -20,6 +20,8 @@ class Context:
     work: str
     platform: str
     executable: str
+    version: str = ""  # the program's version text
+    manual: str = ""  # the file name of its manual
     codepage: Optional[int] = None  # of a Windows run
     slow_files: str = ""  # a library that, preloaded, makes every write to a file slow
     slow_files_no_unnamed: str = ""  # the same, also refusing to make unnamed files
@@ -104,7 +106,7 @@ def failed(kind, message, stdout=b"", files=None):
 
 # ---------------------------------------------------------------- help screen
 
-def help_screen(program_base, detailed, notice_name=None):
+def help_screen(context, program_base, detailed, notice_name=None):
     """The usage and version screen, line by line as the help front writes it."""
     usage = program_base + sjis(" [/?[?]]|[/Iファイル名] [/O[ファイル名]] [/R] [/D]")
     lines = [b"", sjis("入力データを行単位でソートし、重複行を削除して出力する。"), b"", usage]
@@ -114,7 +116,7 @@ def help_screen(program_base, detailed, notice_name=None):
         lines += [b"",
                   sjis(" [/?]           簡単な使い方と、バージョン、作者情報を表示する。"),
                   sjis("                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。"),
-                  sjis('                さらに詳しい説明は、"quorle10.txt"参照のこと。'),
+                  sjis('                さらに詳しい説明は、"' + context.manual + '"参照のこと。'),
                   b""]
     lines.append(sjis(" [/Iファイル名] 入力ファイルを指定する。デフォルトは標準入力。"))
     if detailed:
@@ -131,7 +133,7 @@ def help_screen(program_base, detailed, notice_name=None):
     lines.append(sjis(" [/D]           重複行の削除を行う。デフォルトは削除しない。"))
     if detailed:
         lines += [b"", usage]
-    lines += [b"", b'"quorle.exe" for command-prompt of WindowsXP  version 1.0']
+    lines += [b"", b'"quorle.exe" for command-prompt of WindowsXP  version ' + context.version.encode()]
     if notice_name is not None:
         lines.append(b' ( "' + notice_name + b'" is not original name )')
     lines.append(b"Copyright (C) 2026 the quorle authors")
@@ -146,7 +148,7 @@ def own_base(context):
 
 def help_case(name, args, detailed, **kw):
     return Case(name, args=args,
-                expect=lambda c: Expect(stdout=help_screen(own_base(c).encode(), detailed)), **kw)
+                expect=lambda c: Expect(stdout=help_screen(c, own_base(c).encode(), detailed)), **kw)
 
 
 # ---------------------------------------------------------------- setup helpers
@@ -624,20 +626,21 @@ CASES = [
     *[help_case(f"detailed help for {form}", [form], True) for form in ["/??", "-??x", "??"]],
     Case("help reads no input and writes no file", args=["/Iin.txt", "/Oout.txt", "/?"],
          files={"in.txt": b""},  # read, it would be refused as empty
-         expect=lambda c: Expect(stdout=help_screen(own_base(c).encode(), False),
+         expect=lambda c: Expect(stdout=help_screen(c, own_base(c).encode(), False),
                                  files={"out.txt": None})),
     *[help_case(f"help is the same bytes under {locale}", ["/??"], True, env={"LC_ALL": locale})
       for locale in ["C", "ja_JP.UTF-8", "ja_JP.SJIS"]],
     Case("a renamed copy says so", args=["/?"], executable_name="sorter",
-         expect=Expect(stdout=help_screen(b"sorter", False, b"sorter")), platforms=("linux",)),
+         expect=lambda c: Expect(stdout=help_screen(c, b"sorter", False, b"sorter")),
+         platforms=("linux",)),
     Case("a renamed copy says so on the detailed screen", args=["??"],
          executable_name="sorter.exe",
-         expect=Expect(stdout=help_screen(b"sorter", True, b"sorter.exe"))),
+         expect=lambda c: Expect(stdout=help_screen(c, b"sorter", True, b"sorter.exe"))),
     Case("the installed name without an extension is no renaming", args=["/?"],
          executable_name="quorle", platforms=("linux",),
-         expect=Expect(stdout=help_screen(b"quorle", False))),
+         expect=lambda c: Expect(stdout=help_screen(c, b"quorle", False))),
     Case("the original name in capitals is no renaming", args=["/?"], executable_name="QUORLE.EXE",
-         expect=Expect(stdout=help_screen(b"QUORLE", False))),
+         expect=lambda c: Expect(stdout=help_screen(c, b"QUORLE", False))),
     Case("help written to a full disk", args=["/?"], stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
     # Faults: the system refuses, runs out of room or memory, or the input is hostile.

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs the end-to-end table against a built quorle, as a user would run it.
 
-    run_e2e.py --program build/test/quorle
-    run_e2e.py --program "wine build/windows-release/quorle.exe" --platform windows
+    run_e2e.py --program build/test/quorle --version 1.0 --manual quorle10.txt
+    run_e2e.py --program "wine build/windows-release/quorle.exe" --platform windows ...
 
 The program is a command line whose last word is the executable, so that the
-same table runs a Windows build under Wine. Each case runs in a fresh directory;
+same table runs a Windows build under Wine. The version and the manual's name
+are the build's, as CMake gives them. Each case runs in a fresh directory;
 standard output, standard error, the exit code and the files left behind are
 compared byte for byte. Ends with "N passed, N failed".
 """
@@ -47,6 +48,7 @@ def case_code_page(case):
 
 def context_for(args, work, executable):
     return table.Context(work=work, platform=args.platform, executable=executable,
+                         version=args.version, manual=args.manual,
                          codepage=args.codepage if args.platform == "windows" else None,
                          slow_files=os.path.abspath(args.slow_files) if args.slow_files else "",
                          slow_files_no_unnamed=(os.path.abspath(args.slow_files_no_unnamed)
@@ -170,6 +172,8 @@ def run_in(case, args, work):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="command line running quorle")
+    parser.add_argument("--version", required=True, help="the program's version text")
+    parser.add_argument("--manual", required=True, help="the file name of the program's manual")
     parser.add_argument("--platform", default="linux", choices=["linux", "windows"])
     parser.add_argument("--codepage", type=int, default=932, choices=sorted(WINE_LOCALES),
                         help="the ANSI code page of a Windows run")

@@ -33,7 +33,8 @@ namespace {
 
 constexpr std::size_t kOutputBufferSize = 1 << 20;
 
-void RaiseOnFailure(int textFileErrorCode) {
+// Inlined, so that the report names the place of the call.
+[[gnu::always_inline]] inline void RaiseOnFailure(int textFileErrorCode) {
     if (textFileErrorCode != 0)
         RaiseInOutError(textFileErrorCode);
 }

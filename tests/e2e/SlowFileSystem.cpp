@@ -16,35 +16,26 @@ namespace {
 using OpenCall = int (*)(const char*, int, ...);
 using WriteCall = ssize_t (*)(int, const void*, size_t);
 
-int Open(const char* next, const char* path, int flags, va_list rest) {
+} // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
 #ifdef QUORLE_NO_UNNAMED_FILES
     if ((flags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
         return -1;
     }
 #endif
-    const auto call = reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, next));
-    const mode_t mode = (flags & O_CREAT) != 0 ? mode_t(va_arg(rest, int)) : 0;
+    va_list rest;
+    va_start(rest, flags);
+    const bool made = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    const mode_t mode = made ? mode_t(va_arg(rest, int)) : 0;
+    va_end(rest);
+    static const auto call = reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, "open"));
     return call(path, flags, mode);
 }
 
-} // namespace
-
-extern "C" int open(const char* path, int flags, ...) {
-    va_list rest;
-    va_start(rest, flags);
-    const int file = Open("open", path, flags, rest);
-    va_end(rest);
-    return file;
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list rest;
-    va_start(rest, flags);
-    const int file = Open("open64", path, flags, rest);
-    va_end(rest);
-    return file;
-}
+// The same function: files are 64-bit here either way.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" ssize_t write(int file, const void* data, size_t size) {
     struct stat status;

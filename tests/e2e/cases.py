@@ -370,14 +370,14 @@ def in_place_on_small_disk(name, free, expect):
 INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
 
 
-def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12):
+def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0"):
     """Runs the program under interrupt.py: `signal_name` at a moment drawn with
     `seed` from [0, within) seconds, from the start or (`writing`) from when it is
     seen writing its replacement; on Linux then on a slow file system, one without
     unnamed files when `named`."""
     def prefix(context):
         command = [sys.executable, INTERRUPT, "--seed", str(seed), "--copies", str(copies),
-                   "--within", str(within)]
+                   "--within", str(within), "--codes", codes(context) if callable(codes) else codes]
         if signal_name:
             command += ["--signal", signal_name]
         if writing:
@@ -448,12 +448,23 @@ def interruption_rows():
             interrupted("INT", seed, within=1.5), platforms=("windows",))
         row(f"Ctrl-C while a replacement is written ({seed})",
             interrupted("INT", seed, writing=True, named=True, within=0.002), platforms=("windows",))
+    # Windows shuts writers out of a file being read: a sort whose move meets the
+    # other still reading is refused, and the other, moving later, succeeds.
     for seed in range(4):
         rows.append(Case(f"two sorts of one file onto itself at once ({seed})",
                          args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
-                         run_as=interrupted(None, seed, copies=2),
+                         run_as=interrupted(None, seed, copies=2, codes=lambda c: (
+                             "0,1" if c.platform == "windows" else "0")),
+                         expect=at_most_one_refusal,
                          check=only_the_input("list.txt", NUMBERS_SORTED, NUMBERS_SORTED)))
     return rows
+
+
+def at_most_one_refusal(context):
+    if context.platform != "windows":
+        return Expect()
+    refusal = report("EInOutError", ACCESS_DENIED)(context)
+    return Expect(stderr=re.compile(b"(?:" + refusal.pattern + b")?", re.DOTALL))
 
 
 CASES = [

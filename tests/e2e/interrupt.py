@@ -11,7 +11,7 @@ with --named a named one; a program that ends without being seen so fails. Under
 Wine a SIGINT is the console's Ctrl-C.
 --copies starts that many copies at once and sends no signal. --preload names a
 library the program (not this script) is started with. Exits 0 when every copy
-ended by the signal or with exit code 0, else 2.
+ended by the signal or with one of the --codes (0 unless given), else 2.
 """
 import argparse
 import os
@@ -57,6 +57,7 @@ def main():
     parser.add_argument("--named", action="store_true", help="a replacement with a name")
     parser.add_argument("--copies", type=int, default=1)
     parser.add_argument("--preload")
+    parser.add_argument("--codes", default="0", help="the exit codes a copy may end with")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -80,7 +81,8 @@ def main():
         if child.poll() is None:
             child.send_signal(number)
     endings = [child.wait() for child in children]
-    wrong = [code for code in endings if code not in (0, -(number or 0))]
+    accepted = {int(code) for code in args.codes.split(",")} | ({-number} if number else set())
+    wrong = [code for code in endings if code not in accepted]
     if wrong:
         print(f"interrupt.py: ended with {endings}", file=sys.stderr)
         sys.exit(2)

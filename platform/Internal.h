@@ -146,7 +146,8 @@ void RemoveReplacement(const Replacement& replacement);
 // An interruption of the program (Ctrl-C, a terminating signal or console event)
 // deletes the file at the guarded path before the process ends as it otherwise
 // would. Between Hold and Allow an interruption waits, so that making, naming,
-// moving or deleting a replacement and guarding it happen as one step.
+// moving or deleting a replacement and guarding it happen as one step; Guard and
+// Release are called only between them.
 void HoldInterruptions();
 void AllowInterruptions();
 void GuardReplacement(const std::string& path);

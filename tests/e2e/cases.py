@@ -442,12 +442,15 @@ def interruption_rows():
     for seed in range(6):
         row(f"SIGKILL while an unnamed replacement is written ({seed})",
             interrupted("KILL", seed, writing=True, within=0.04), setup=makes_unnamed_files)
-    # Under Wine, where the program takes about a second.
+    # Under Wine, where the program takes about a second. Wine itself now and then
+    # crashes (SIGSEGV) as it ends a process on Ctrl-C, the program before this
+    # handler as well; what is left in the directory is the same.
     for seed in range(4):
         row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
-            interrupted("INT", seed, within=1.5), platforms=("windows",))
+            interrupted("INT", seed, within=1.5, codes="0,-11"), platforms=("windows",))
         row(f"Ctrl-C while a replacement is written ({seed})",
-            interrupted("INT", seed, writing=True, named=True, within=0.002), platforms=("windows",))
+            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,-11"),
+            platforms=("windows",))
     # Windows shuts writers out of a file being read: a sort whose move meets the
     # other still reading is refused, and the other, moving later, succeeds.
     for seed in range(4):

@@ -107,11 +107,18 @@ class UnixFiles : public testing::Test {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// As the output policy guards a replacement it has made.
+void GuardHeld(const std::string& path) {
+    internal::HoldInterruptions();
+    internal::GuardReplacement(path);
+    internal::AllowInterruptions();
+}
+
 TEST_F(UnixFiles, AnInterruptionDeletesTheGuardedFileAndEndsAsTheSignalWould) {
     for (int signal : kInterruptions) {
         Write("r", "x");
         Ending ending = InChild([&] {
-            internal::GuardReplacement(Path("r"));
+            GuardHeld(Path("r"));
             raise(signal);
         });
         EXPECT_EQ(ending.signal, signal);
@@ -139,7 +146,7 @@ TEST_F(UnixFiles, ASignalIgnoredFromTheStartStaysIgnored) {
     Write("r", "x");
     Ending ending = InChild([&] {
         std::signal(SIGHUP, SIG_IGN);
-        internal::GuardReplacement(Path("r"));
+        GuardHeld(Path("r"));
         raise(SIGHUP);
         _exit(7);
     });

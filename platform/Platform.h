@@ -91,7 +91,7 @@ struct FileIdentity {
 // (a name holding wildcards exists when an entry of its directory matches it).
 bool FileExists(std::string_view name);
 
-// Reads the whole file into `text` (replacing its contents).
+// Reads the whole file into `text` (replacing its contents); returns its identity.
 FileIdentity ReadInputFile(std::string_view name, std::vector<char>& text);
 
 // Reads the next block of standard input into `into`; 0 at its end (a broken pipe

@@ -1,6 +1,5 @@
 #include "Unix/Locale.h"
 
-#include "Platform.h"
 #include "Internal.h"
 
 #include <cstdlib>

@@ -16,6 +16,7 @@ ended by the signal or with one of the --codes (0 unless given), else 2.
 import argparse
 import os
 import random
+import resource
 import signal
 import subprocess
 import sys
@@ -65,7 +66,9 @@ def main():
     if args.preload:
         env["LD_PRELOAD"] = args.preload
 
-    children = [subprocess.Popen(command, env=env) for _ in range(args.copies)]
+    # SIGQUIT would leave a core file beside the input.
+    no_core = lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    children = [subprocess.Popen(command, env=env, preexec_fn=no_core) for _ in range(args.copies)]
     number = getattr(signal, "SIG" + args.signal) if args.signal else None
     if number is not None:
         child = children[0]

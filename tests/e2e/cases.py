@@ -411,7 +411,6 @@ def makes_unnamed_files(context):
         os.close(os.open(context.work, os.O_TMPFILE | os.O_WRONLY, 0o600))
     except (OSError, AttributeError):
         return "the file system here makes no unnamed files"
-    return slow_files(context)
 
 
 def interruption_rows():
@@ -428,7 +427,8 @@ def interruption_rows():
                 interrupted(signal_name, seed))
         for seed in range(6):
             row(f"SIG{signal_name} while an unnamed replacement is written ({seed})",
-                interrupted(signal_name, seed, writing=True, within=0.04), setup=makes_unnamed_files)
+                interrupted(signal_name, seed, writing=True, within=0.04),
+                setup=all_of(makes_unnamed_files, slow_files))
             row(f"SIG{signal_name} while a named replacement is written ({seed})",
                 interrupted(signal_name, seed, writing=True, named=True, within=0.04),
                 setup=slow_files)
@@ -441,7 +441,8 @@ def interruption_rows():
             setup=makes_unnamed_files)
     for seed in range(6):
         row(f"SIGKILL while an unnamed replacement is written ({seed})",
-            interrupted("KILL", seed, writing=True, within=0.04), setup=makes_unnamed_files)
+            interrupted("KILL", seed, writing=True, within=0.04),
+            setup=all_of(makes_unnamed_files, slow_files))
     # Under Wine, where the program takes about a second. Wine itself now and then
     # crashes (SIGSEGV) as it ends a process on Ctrl-C, the program before this
     # handler as well; what is left in the directory is the same.

@@ -1,0 +1,46 @@
+# What is installed where, and the packages made of it.
+#   Linux: the GNU layout under the prefix: bin/quorle; share/doc/quorle/ with the
+#     manual as shipped (Shift-JIS, CR LF) and a UTF-8 copy for terminals; the man
+#     pages in English and in Japanese (UTF-8, as Debian keeps them); the bash
+#     completion.
+#   Windows: the program, its manual and a short readme side by side in one folder,
+#     as the help screen names the manual as a file beside the program.
+include(GNUInstallDirs)
+
+set(QUORLE_MANUAL_SOURCE ${PROJECT_SOURCE_DIR}/doc/quorle10.txt)
+set(QUORLE_DOC_BUILD ${CMAKE_BINARY_DIR}/doc)
+find_program(QUORLE_ICONV iconv REQUIRED)
+
+# A copy of a text in another code set and with other line ends, made at build time.
+function(quorle_recode input output from to line_end)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DICONV=${QUORLE_ICONV} -DINPUT=${input} -DOUTPUT=${output}
+                -DFROM=${from} -DTO=${to} -DLINE_END=${line_end}
+                -P ${PROJECT_SOURCE_DIR}/cmake/Recode.cmake
+        DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/Recode.cmake
+        COMMENT "Writing ${output} in ${to}")
+endfunction()
+
+if(WIN32)
+    configure_file(doc/readme.txt.in ${QUORLE_DOC_BUILD}/readme.utf8.txt @ONLY)
+    quorle_recode(${QUORLE_DOC_BUILD}/readme.utf8.txt ${QUORLE_DOC_BUILD}/readme.txt UTF-8 CP932 CRLF)
+    add_custom_target(quorle_docs ALL DEPENDS ${QUORLE_DOC_BUILD}/readme.txt)
+
+    install(TARGETS quorle RUNTIME DESTINATION .)
+    install(FILES ${QUORLE_MANUAL_SOURCE} DESTINATION . RENAME ${QUORLE_MANUAL})
+    install(FILES ${QUORLE_DOC_BUILD}/readme.txt DESTINATION .)
+else()
+    string(REGEX REPLACE "\\.txt$" ".utf8.txt" QUORLE_MANUAL_UTF8 ${QUORLE_MANUAL})
+    quorle_recode(${QUORLE_MANUAL_SOURCE} ${QUORLE_DOC_BUILD}/${QUORLE_MANUAL_UTF8} CP932 UTF-8 LF)
+    add_custom_target(quorle_docs ALL DEPENDS ${QUORLE_DOC_BUILD}/${QUORLE_MANUAL_UTF8})
+    configure_file(doc/quorle.1.in ${QUORLE_DOC_BUILD}/man/man1/quorle.1 @ONLY)
+    configure_file(doc/quorle.ja.1.in ${QUORLE_DOC_BUILD}/man/ja/man1/quorle.1 @ONLY)
+
+    install(TARGETS quorle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${QUORLE_MANUAL_SOURCE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME ${QUORLE_MANUAL})
+    install(FILES ${QUORLE_DOC_BUILD}/${QUORLE_MANUAL_UTF8} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${QUORLE_DOC_BUILD}/man/man1/quorle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${QUORLE_DOC_BUILD}/man/ja/man1/quorle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+    install(FILES completion/quorle.bash RENAME quorle
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()

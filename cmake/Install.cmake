@@ -2,9 +2,10 @@
 #   Linux: the GNU layout under the prefix: bin/quorle; share/doc/quorle/ with the
 #     manual as shipped (Shift-JIS, CR LF) and a UTF-8 copy for terminals; the man
 #     pages in English and in Japanese (UTF-8, as Debian keeps them); the bash
-#     completion.
+#     completion. `cpack` makes a Debian package of it.
 #   Windows: the program, its manual and a short readme side by side in one folder,
-#     as the help screen names the manual as a file beside the program.
+#     as the help screen names the manual as a file beside the program. `cpack`
+#     makes a zip of it.
 include(GNUInstallDirs)
 
 set(QUORLE_MANUAL_SOURCE ${PROJECT_SOURCE_DIR}/doc/quorle10.txt)
@@ -44,3 +45,30 @@ else()
     install(FILES completion/quorle.bash RENAME quorle
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
+
+set(CPACK_PACKAGE_NAME quorle)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the quorle authors")
+set(CPACK_PACKAGE_CONTACT "the quorle authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "line-sorting filter: the user's locale, letter case ignored")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    # quorle-<version>-win32.zip, unpacking into a folder of that name.
+    set(CPACK_GENERATOR ZIP)
+else()
+    # quorle_<version>_<architecture>.deb, installing under /usr.
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION text)
+    # dpkg-shlibdeps names the libraries the program links, ICU's among them, with
+    # the versions it needs.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Below the summary line, which CPack puts first.
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "quorle reads standard input or a file, orders the lines by the collation of the
+user's locale with letter case ignored, can reverse the order and drop repeated
+lines, and writes them with CR LF line ends. Its switches are /I, /O, /R and /D;
+its help screen and messages are Shift-JIS, as on the Windows console it was
+made for.")
+endif()
+include(CPack)

@@ -1,24 +1,47 @@
 #!/usr/bin/env python3
-"""Checks the Debian package as a user gets it: unpacked into a scratch root
-(dpkg -x), the files are where Debian keeps them, the program runs and names its
-version and manual, the man pages pass the lint, and the package depends on the
-ICU library the program links.
+"""Checks a package as a user gets it, unpacked into a scratch folder.
 
-Usage: check_deb.py --build-dir build/release --version 1.0 --manual quorle10.txt
+    check_package.py deb --build-dir build/release --version 1.0 --manual quorle10.txt
+    check_package.py zip --build-dir build/windows-release --version 1.0 --manual quorle10.txt
+
+deb: unpacked with dpkg -x, the files are where Debian keeps them, the program
+runs and names its version and manual, the man pages pass the lint, and the
+package depends on the ICU library the program links.
+zip: one folder holding the stripped quorle.exe, the manual as shipped and a
+readme that reads on the Windows console; the program runs under Wine and names
+its version and the manual beside it.
 """
 import argparse
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / "tests" / "doc"))
+from check_manual import shape_problems  # noqa: E402
 
 
 def run(*command, **kw):
     return subprocess.run(command, capture_output=True, check=True, **kw)
+
+
+def screen_problems(screen, version, manual):
+    """The detailed help screen of the installed program names its version and the
+    manual under the name it was installed with, and no renaming."""
+    found = []
+    if f'"{manual}"'.encode() not in screen:
+        found.append(f"the help screen does not name the installed manual {manual}: {screen[-300:]!r}")
+    if not re.search(rb"\r\n\"quorle\.exe\" [^\r\n]*  version " + re.escape(version.encode()) + rb"\r\n",
+                     screen):
+        found.append(f"the help screen's version line is not version {version}")
+    if b"is not original name" in screen:
+        found.append("the installed program calls itself renamed")
+    return found
 
 
 def owning_package(path):
@@ -27,7 +50,7 @@ def owning_package(path):
     return found.split(":")[0].strip()
 
 
-def problems(deb, version, manual, root):
+def deb_problems(deb, version, manual, root):
     found = []
     run("dpkg-deb", "-x", str(deb), str(root))
 
@@ -53,12 +76,7 @@ def problems(deb, version, manual, root):
     sorted_lines = subprocess.run([program], input=b"pear\nApple\n", capture_output=True)
     if (sorted_lines.returncode, sorted_lines.stdout) != (0, b"Apple\r\npear\r\n"):
         found.append(f"the installed program sorted into {sorted_lines}")
-    screen = subprocess.run([program, "/??"], capture_output=True).stdout
-    if f'"{manual}"'.encode() not in screen:
-        found.append(f"the help screen does not name the installed manual {manual}")
-    if not re.search(rb"\r\n\"quorle\.exe\" [^\r\n]*  version " + re.escape(version.encode()) + rb"\r\n",
-                     screen):
-        found.append(f"the help screen's version line is not version {version}")
+    found += screen_problems(subprocess.run([program, "/??"], capture_output=True).stdout, version, manual)
     dependencies = run("dpkg-deb", "-f", str(deb), "Depends", text=True).stdout
     icu = next(line.split("=>")[1].split()[0] for line in run("ldd", str(program), text=True).stdout.splitlines()
                if "libicuuc" in line and "=>" in line)
@@ -91,22 +109,67 @@ def problems(deb, version, manual, root):
     return found
 
 
+def symbol_count(exe):
+    """The COFF header's number of symbols: 0 once stripped."""
+    offset = struct.unpack_from("<I", exe, 0x3C)[0]
+    if exe[offset:offset + 4] != b"PE\0\0":
+        raise ValueError("not a PE executable")
+    return struct.unpack_from("<I", exe, offset + 4 + 12)[0]
+
+
+def zip_problems(archive, version, manual, work):
+    found = []
+    folder = f"quorle-{version}-win32"
+    expected = {f"{folder}/quorle.exe", f"{folder}/{manual}", f"{folder}/readme.txt"}
+    with zipfile.ZipFile(archive) as z:
+        names = {n for n in z.namelist() if not n.endswith("/")}
+        if names != expected:
+            return [f"holds {sorted(names)}, expected {sorted(expected)}"]
+        z.extractall(work)
+    unpacked = work / folder
+
+    if (unpacked / manual).read_bytes() != (SOURCE / "doc" / "quorle10.txt").read_bytes():
+        found.append("the manual is not the file as shipped")
+    readme = (unpacked / "readme.txt").read_bytes()
+    found += [f"readme.txt: {p}" for p in shape_problems(readme)]
+    for named in (version, manual):
+        if named.encode() not in readme:
+            found.append(f"readme.txt does not name {named}")
+    if symbol_count((unpacked / "quorle.exe").read_bytes()) != 0:
+        found.append("quorle.exe is not stripped")
+
+    # Code page 932, so that the screen's Shift-JIS is the system's own.
+    wine = [str(SOURCE / "scripts" / "wine-run.sh"), str(unpacked / "quorle.exe")]
+    env = dict(os.environ, LC_ALL="ja_JP.UTF-8", LANG="ja_JP.UTF-8")
+    found += screen_problems(subprocess.run(wine + ["/??"], capture_output=True, env=env, cwd=work).stdout,
+                             version, manual)
+    sorted_lines = subprocess.run(wine, input=b"pear\r\nApple\r\n", capture_output=True, env=env, cwd=work)
+    if (sorted_lines.returncode, sorted_lines.stdout) != (0, b"Apple\r\npear\r\n"):
+        found.append(f"the unpacked program sorted into {sorted_lines}")
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("kind", choices=["deb", "zip"])
     parser.add_argument("--build-dir", type=Path, required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--manual", required=True, help="the manual's installed name")
     args = parser.parse_args()
-    architecture = run("dpkg", "--print-architecture", text=True).stdout.strip()
-    deb = args.build_dir / f"quorle_{args.version}_{architecture}.deb"
-    if not deb.exists():
-        print(f"no {deb.name} in {args.build_dir}: {sorted(p.name for p in args.build_dir.glob('*.deb'))}")
+    if args.kind == "deb":
+        architecture = run("dpkg", "--print-architecture", text=True).stdout.strip()
+        package, problems = args.build_dir / f"quorle_{args.version}_{architecture}.deb", deb_problems
+    else:
+        package, problems = args.build_dir / f"quorle-{args.version}-win32.zip", zip_problems
+    if not package.exists():
+        others = sorted(p.name for p in args.build_dir.glob("quorle*." + args.kind))
+        print(f"no {package.name} in {args.build_dir}: {others}")
         return 1
-    with tempfile.TemporaryDirectory() as root:
-        found = problems(deb, args.version, args.manual, Path(root))
+    with tempfile.TemporaryDirectory() as work:
+        found = problems(package, args.version, args.manual, Path(work))
     for problem in found:
-        print(f"{deb.name}: {problem}")
-    print(f"{deb.name}: " + ("FAILED" if found else "installed, ran and laid out as expected"))
+        print(f"{package.name}: {problem}")
+    print(f"{package.name}: " + ("FAILED" if found else "unpacked, run and laid out as expected"))
     return 1 if found else 0
 
 

@@ -25,6 +25,7 @@ class Context:
     codepage: Optional[int] = None  # of a Windows run
     slow_files: str = ""  # a library that, preloaded, makes every write to a file slow
     slow_files_no_unnamed: str = ""  # the same, also refusing to make unnamed files
+    rerun: Optional[Callable] = None  # runs the case once more, giving its result
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -341,6 +342,77 @@ def disk_holds_only(*names):
     return check
 
 
+def same_address_in_a_second_run(context, result):
+    """The report names a place in the program, not where it happened to be loaded."""
+    again = context.rerun()
+    first, second = (re.search(rb" ([0-9A-F]{8}) ", r.stderr) for r in (result, again))
+    if not first or not second:
+        return [f"no address in {result.stderr!r} or {again.stderr!r}"]
+    if first.group(1) != second.group(1):
+        return [f"the address was {first.group(1).decode()}, then {second.group(1).decode()}"]
+    return []
+
+
+def typed_at_a_terminal(keys):
+    """Runs the program with a terminal as standard input, on which `keys` are typed."""
+    script = ("import os, pty, sys\n"
+              "master, slave = pty.openpty()\n"
+              "pid = os.fork()\n"
+              "if pid == 0:\n"
+              "    os.dup2(slave, 0)\n"
+              "    os.execv(sys.argv[2], sys.argv[2:])\n"
+              "os.close(slave)\n"
+              "os.write(master, sys.argv[1].encode('latin-1'))\n"
+              "_, status = os.waitpid(pid, 0)\n"
+              "sys.exit(os.waitstatus_to_exitcode(status))\n")
+    return lambda context: ["python3", "-c", script, keys.decode("latin-1")]
+
+
+# Peak memory, measured as the program ends: its largest resident size, in KiB.
+PEAK_MEMORY = ("import os, sys\n"
+               "pid = os.fork()\n"
+               "if pid == 0:\n"
+               "    os.execv(sys.argv[2], sys.argv[2:])\n"
+               "_, status, usage = os.wait4(pid, 0)\n"
+               "open(sys.argv[1], 'w').write(str(usage.ru_maxrss))\n"
+               "sys.exit(os.waitstatus_to_exitcode(status))\n")
+# What a run holds whatever its input: the program with ICU's data, and the measuring
+# process it starts as (its memory counts until the program replaces it).
+START_MEMORY = 16 << 20
+MEMORY_INPUT = 24 << 20
+
+
+def memory_within(factor):
+    """The peak stays within `factor` times the input, as the manual says."""
+    def check(context, result):
+        with open(context.path("peak-kib")) as f:
+            peak = int(f.read()) << 10
+        limit = int(factor * MEMORY_INPUT) + START_MEMORY
+        return [] if peak <= limit else [
+            f"peak {peak >> 20} MiB for {MEMORY_INPUT >> 20} MiB of input, more than "
+            f"{factor} times it and {START_MEMORY >> 20} MiB to start"]
+    return check
+
+
+def memory_case(name, factor, words_per_line, length):
+    """Sorting MEMORY_INPUT bytes of lines of random words under PEAK_MEMORY."""
+    def make():
+        import random
+        rng = random.Random(words_per_line)
+        vocabulary = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randrange(*length)))
+                      for _ in range(20000)]
+        out, size = [], 0
+        while size < MEMORY_INPUT:
+            line = " ".join(rng.choices(vocabulary, k=words_per_line)) + "\n"
+            out.append(line)
+            size += len(line)
+        return "".join(out).encode()[:MEMORY_INPUT]
+    return Case(name, args=["/Iin.txt", "/Oout.txt"], platforms=("linux",),
+                setup=all_of(unsanitized, write_file("in.txt", make)),
+                run_as=lambda c: ["python3", "-c", PEAK_MEMORY, c.path("peak-kib")],
+                check=memory_within(factor))
+
+
 # ---------------------------------------------------------------- the table
 
 FRUIT = b"pear\nApple\napple\nPear\napple\n"
@@ -482,6 +554,9 @@ CASES = [
          expect=Expect(stdout=crlf("B", "b", "a", "A"))),
     Case("parameters that are not switches are ignored", args=["foo", "/r"], stdin=b"a\nc\nb\n",
          expect=Expect(stdout=crlf("c", "b", "a"))),
+    # A path that begins with the switch sign is one: this is /D, and standard input is read.
+    Case("a bare path is read as a switch", args=["/data/names.txt"], stdin=b"b\na\nb\n",
+         expect=Expect(stdout=crlf("a", "b"))),
     Case("trailing spaces make lines different", args=["/D"], stdin=b"a \na\na\n",
          expect=Expect(stdout=crlf("a", "a "))),
     Case("empty lines collapse with /D", args=["/D"], stdin=b"\n\nb\n\n",
@@ -497,6 +572,11 @@ CASES = [
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
          stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
          expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("あ"), sjis("ア"), sjis("い")))),
+    # The code set is the locale's, never guessed. Read as UTF-8, ア (83 41) is a broken
+    # character and "A", あ (82 A0) two broken characters, so ア comes first; nothing is said.
+    Case("Shift-JIS lines under a UTF-8 locale are sorted as broken text, without a word",
+         env={"LC_ALL": "ja_JP.UTF-8"}, stdin=sjis("あ\nア\n"), platforms=("linux",),
+         expect=Expect(stdout=crlf(sjis("ア"), sjis("あ")))),
     Case("Shift-JIS lines keep their bytes", env={"LC_ALL": "ja_JP.SJIS"}, args=["/D"],
          stdin=sjis("表\nｱ\n表\n") + b"\x95\n",
          expect=lambda c: Expect(stdout=None),
@@ -527,6 +607,9 @@ CASES = [
          expect=Expect(stdout=BEFORE_THE_CTRL_Z)),
     Case("stdin: a long input read in many blocks", stdin=NUMBERS,
          expect=Expect(stdout=NUMBERS_SORTED)),
+    # At a terminal Ctrl-D at the start of a line ends the input (Ctrl-Z would stop the job).
+    Case("stdin: typed at a terminal, the input ends with Ctrl-D", platforms=("linux",),
+         run_as=typed_at_a_terminal(b"pear\nApple\n\x04"), expect=Expect(stdout=crlf("Apple", "pear"))),
 
     # The input file's line rules.
     Case("file: CR, LF and CR LF all end lines", args=["/Iin.txt"], files={"in.txt": b"c\rb\r\na"},
@@ -611,6 +694,10 @@ CASES = [
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
     Case("output into a missing directory", args=["/Onodir/out.txt"], stdin=b"a\n",
          platforms=("linux",), expect=failed("EInOutError", BAD_PATH)),
+    *[Case(f"the report's address is the same in every run ({system})", args=[argument],
+           stdin=b"a\n", platforms=(system,), expect=failed("EInOutError", BAD_PATH),
+           check=same_address_in_a_second_run)
+      for system, argument in [("linux", "/Onodir/out.txt"), ("windows", "/Onodir\\out.txt")]],
     Case("output into a read-only directory", args=["/Oro/out.txt"], stdin=b"a\n",
          files={"ro/keep": b""}, setup=chmod("ro", 0o555), run_as=as_unprivileged,
          platforms=("linux",), expect=failed("EInOutError", ACCESS_DENIED, files={"ro/out.txt": None})),
@@ -730,6 +817,11 @@ CASES = [
          setup=all_of(unsanitized, write_file("in.txt", lambda: b"".join(
              b"%06dx%s\n" % (i * 7919 % 200000, b"x" * 100) for i in range(200000)))),
          expect=failed("EOutOfMemory", OUT_OF_MEMORY, files={"out.txt": b"keep\n"})),
+
+    # The memory a sort needs, as the manual states it: two to three times the input
+    # for lines of some tens of bytes, about seven times for single words.
+    memory_case("memory for lines of eight words", 3, 8, (3, 10)),
+    memory_case("memory for lines of one word", 7.5, 1, (4, 14)),
 
     # Past the file-size limit a write fails like one to a full disk.
     Case("sorting onto itself past the file-size limit leaves the file whole",

@@ -111,10 +111,13 @@ def run_in(case, args, work):
     if case.stdin_path:
         # os.open, not open(): standard input may be a directory.
         stdin_file = os.open(os.path.join(work, case.stdin_path), os.O_RDONLY)
-    try:
+
+    def launch():
+        if stdin_file is not None:
+            os.lseek(stdin_file, 0, os.SEEK_SET)  # from the start again in a second run
         for attempt in range(20):
             try:
-                result = subprocess.run(
+                return subprocess.run(
                     prefix + command + list(case.args),
                     input=None if stdin_file is not None else stdin,
                     stdin=stdin_file,
@@ -124,19 +127,32 @@ def run_in(case, args, work):
                     env=env,
                     timeout=args.timeout,
                 )
-                break
             except OSError as error:
                 # A copy of the program just written by one thread can be held open
                 # for writing by a child another thread is starting: try again.
                 if error.errno != errno.ETXTBSY or attempt == 19:
                     raise
                 time.sleep(0.05)
+
+    # A check may run the case again, e.g. to compare two runs.
+    context.rerun = launch
+    try:
+        result = launch()
+        problems = []
+        expect = case.expected(context)
+        problems += compare(expect, result, case, work)
+        if case.check:
+            problems += case.check(context, result) or []
     finally:
         if stdin_file is not None:
             os.close(stdin_file)
+    if problems:
+        raise Failure("\n    ".join(problems))
+    return "passed", ""
 
+
+def compare(expect, result, case, work):
     problems = []
-    expect = case.expected(context)
     if result.returncode != expect.code:
         problems.append(f"exit code {result.returncode}, expected {expect.code}")
     if expect.stdout is not None and not case.stdout_path and result.stdout != expect.stdout:
@@ -162,11 +178,7 @@ def run_in(case, args, work):
             got = f.read()
         if got != data:
             problems.append(f"{name} holds {show(got)}\n      expected {show(data)}")
-    if case.check:
-        problems += case.check(context, result) or []
-    if problems:
-        raise Failure("\n    ".join(problems))
-    return "passed", ""
+    return problems
 
 
 def main():

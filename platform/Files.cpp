@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include "Internal.h"
+#include "Threads.h"
 
 #if defined(_WIN32)
 #include "Windows/Files.inc"
@@ -10,6 +11,7 @@
 #include "Unix/Files.inc"
 #endif
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -123,6 +125,34 @@ Output MakeOutput(Handle handle) {
     return output;
 }
 
+// Reads the `length` bytes a regular file holds into `into`, in parts on up to
+// `threads` threads; returns how many bytes from the start are read. A file that
+// shrank meanwhile is read again from its start, as far as it goes.
+std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, unsigned threads) {
+    constexpr std::size_t kPartBytes = 1 << 20;
+    const unsigned parts =
+        unsigned(std::min<std::size_t>(std::max(1u, threads), length / kPartBytes + 1));
+    std::vector<int> codes(parts, 0);
+    std::vector<char> whole(parts, 0);
+    RunOnThreads(parts, [&](unsigned part) {
+        std::size_t at = length * part / parts;
+        const std::size_t end = length * (part + 1) / parts;
+        while (at < end) {
+            std::size_t got = 0;
+            codes[part] = internal::ReadBytesAt(file, at, into + at, end - at, got);
+            if (codes[part] != 0 || got == 0)
+                return;
+            at += got;
+        }
+        whole[part] = 1;
+    });
+    for (int code : codes)
+        RaiseOnFailure(code);
+    if (std::find(whole.begin(), whole.end(), 0) == whole.end())
+        return length;
+    return 0;
+}
+
 } // namespace
 
 namespace internal {
@@ -148,19 +178,26 @@ bool FileExists(std::string_view name) {
     return internal::FindsFile(std::string(name));
 }
 
-FileIdentity ReadInputFile(std::string_view name, std::vector<char>& text) {
+FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, unsigned threads) {
     const Handle file = internal::OpenInputFile(std::string(name));
     const FileIdentity identity = internal::IdentityOf(file);
     const std::uint64_t length = internal::RemainingLength(file);
     // Room for one byte more than the file holds, so that the read meeting its end
     // needs no more room; a file that grows meanwhile is read to its new end.
+    text.clear();
     text.resize(length < SIZE_MAX / 2 ? std::size_t(length) + 1 : 1);
     std::size_t filled = 0;
+    if (length > 0 && length < SIZE_MAX / 2)
+        filled = ReadKnownLength(file, text.data(), std::size_t(length), threads);
     for (;;) {
         if (filled == text.size())
             text.resize(text.size() * 2);
         std::size_t got = 0;
-        RaiseOnFailure(internal::ReadBytes(file, text.data() + filled, text.size() - filled, got));
+        // A regular file is read at offsets, so that the parts read before count.
+        RaiseOnFailure(length > 0 ? internal::ReadBytesAt(file, filled, text.data() + filled,
+                                                          text.size() - filled, got)
+                                  : internal::ReadBytes(file, text.data() + filled,
+                                                        text.size() - filled, got));
         if (got == 0)
             break;
         filled += got;

@@ -113,6 +113,10 @@ FileIdentity IdentityOf(Handle handle);
 std::uint64_t RemainingLength(Handle handle);
 // Reads at most `capacity` bytes; `got` is 0 at the end, and a broken pipe is the end.
 int ReadBytes(Handle handle, char* into, std::size_t capacity, std::size_t& got);
+// The same at `offset` from the file's start, leaving its position alone; safe to
+// call from several threads at once on one handle.
+int ReadBytesAt(Handle handle, std::uint64_t offset, char* into, std::size_t capacity,
+                std::size_t& got);
 int WriteAll(Handle handle, const char* data, std::size_t size);
 int CloseFile(Handle handle);
 

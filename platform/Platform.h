@@ -14,9 +14,28 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// ---------------------------------------------------------------- buffers
+
+// An allocator whose elements start uninitialised: a buffer about to be filled by
+// a read, or by threads that each write their own part, is not zeroed first on
+// one thread.
+template <typename T> struct UninitializedAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UninitializedAllocator<U>; };
+    UninitializedAllocator() = default;
+    template <typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Input text: bytes that a read fills.
+using TextBuffer = std::vector<char, UninitializedAllocator<char>>;
 
 // ---------------------------------------------------------------- process
 
@@ -92,7 +111,9 @@ struct FileIdentity {
 bool FileExists(std::string_view name);
 
 // Reads the whole file into `text` (replacing its contents); returns its identity.
-FileIdentity ReadInputFile(std::string_view name, std::vector<char>& text);
+// A large file is read in parts on up to `threads` threads, so that the pages of
+// the buffer are not all faulted in by one.
+FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, unsigned threads = 1);
 
 // Reads the next block of standard input into `into`; 0 at its end (a broken pipe
 // counts as the end).

@@ -66,9 +66,11 @@ void RunFilter(const platform::ParameterList& parameters) {
     if (run.OutputGiven && !switches::IsPlainFileName(platform::FileNamePart(run.OutputFileName)))
         Refuse(texts::kCannotWriteOutput);
 
+    PhaseTimes times;
     LineList list;
     const platform::FileIdentity source = CollectInput(run, list);
-    SortLines(list);
+    Mark(&times, "input");
+    SortLines(list, &times);
 
     // Opened only now, so the input may be the output: the file is sorted in place.
     platform::OutputFile file;
@@ -78,11 +80,13 @@ void RunFilter(const platform::ParameterList& parameters) {
     // Sorted lines lie all over the text, so the output is put together on all cores.
     FormatResult(list, run.Descending, run.DropDuplicates, DefaultThreads(list.lines.size()),
                  [&sink](std::string_view lines) { platform::WriteText(sink, lines); });
+    Mark(&times, "output");
     // Closing the file may wait for the disk (a replacement is synced before it is
     // moved over the input): the list, the run's largest memory, is given back first.
     list = LineList();
     if (run.OutputGiven)
         platform::CloseOutputFile(std::move(file));
+    Mark(&times, "close");
     platform::ExitProgram(0);
 }
 

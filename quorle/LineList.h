@@ -2,6 +2,8 @@
 // view into it. Sorting reorders the views, never the text.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,14 +11,17 @@
 
 namespace quorle {
 
+// Left uninitialised when a list is made longer, since every line is then written.
 struct Line {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+    std::size_t offset;
+    std::size_t length;
 };
 
+using LineVector = std::vector<Line, platform::UninitializedAllocator<Line>>;
+
 struct LineList {
-    std::vector<char> text;
-    std::vector<Line> lines;
+    platform::TextBuffer text;
+    LineVector lines;
 };
 
 inline std::string_view LineAt(const LineList& list, std::size_t index) {

@@ -2,8 +2,10 @@
 
 #include "platform/Platform.h"
 #include "quorle/Parallel.h"
+#include "quorle/PhaseTimes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -17,78 +19,123 @@ namespace {
 // A left range at least this long is worth handing to another thread.
 constexpr std::ptrdiff_t kShareRange = 8192;
 
-// One line as the sort sees it: 24 bytes. The sort key of the line is made once;
+// A range is partitioned by several threads together when each gets at least this
+// many entries of it.
+constexpr std::size_t kPartitionShare = 1 << 15;
+
+// Lines are given keys in chunks of this many, which threads take one at a time,
+// so that all of them finish together however the work per line varies.
+constexpr unsigned kChunkShift = 8;
+constexpr std::size_t kChunkLines = std::size_t(1) << kChunkShift;
+
+// One line as the sort sees it: 16 bytes. The sort key of the line is made once;
 // its first bytes are kept inline, so that most comparisons look at nothing else.
+// The key's length and its later bytes are a record among those of its chunk.
 struct SortEntry {
-    std::uint64_t prefix;    // the key's first 8 bytes, big-endian, zero-padded
-    const std::uint8_t* key; // the key's bytes after those, kept only when there are any
-    std::uint32_t keyLength; // of the whole key
+    std::uint64_t prefix; // the key's first 8 bytes, big-endian, zero-padded
     std::uint32_t line;
+    std::uint32_t record; // where the key's record begins in its chunk's records
 };
 
 constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
-static_assert(sizeof(SortEntry) <= 24, "the sort moves entries; keep them small");
+static_assert(sizeof(SortEntry) == 16, "the sort moves entries; keep them small");
 
-std::uint64_t KeyPrefix(const std::uint8_t* key, std::size_t length) {
+// A record: the key's length, seven bits a byte with the high bit on each byte that
+// has more after it, then the key's bytes after the prefix.
+void PutRecord(const std::vector<std::uint8_t>& key, std::vector<std::uint8_t>& records) {
+    std::size_t length = key.size();
+    for (; length >= 0x80; length >>= 7)
+        records.push_back(std::uint8_t(length | 0x80));
+    records.push_back(std::uint8_t(length));
+    if (key.size() > kPrefixBytes)
+        records.insert(records.end(), key.begin() + kPrefixBytes, key.end());
+}
+
+std::uint32_t TakeLength(const std::uint8_t*& record) {
+    std::uint32_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t byte = *record++;
+        length |= std::uint32_t(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return length;
+    }
+}
+
+std::uint64_t KeyPrefix(const std::vector<std::uint8_t>& key) {
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < kPrefixBytes; ++i)
-        prefix = (prefix << 8) | (i < length ? key[i] : 0);
+        prefix = (prefix << 8) | (i < key.size() ? key[i] : 0);
     return prefix;
 }
 
+// Where each chunk's records are.
+struct KeyRecords {
+    std::vector<const std::uint8_t*> chunks;
+
+    const std::uint8_t* Of(const SortEntry& entry) const {
+        return chunks[entry.line >> kChunkShift] + entry.record;
+    }
+};
+
 // memcmp order of the whole keys, a proper prefix first.
-int CompareEntries(const SortEntry& a, const SortEntry& b) {
+int CompareEntries(const SortEntry& a, const SortEntry& b, const KeyRecords& records) {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix ? -1 : 1;
-    std::uint32_t common = std::min(a.keyLength, b.keyLength);
+    const std::uint8_t* restA = records.Of(a);
+    const std::uint8_t* restB = records.Of(b);
+    const std::uint32_t lengthA = TakeLength(restA), lengthB = TakeLength(restB);
+    const std::uint32_t common = std::min(lengthA, lengthB);
     if (common > kPrefixBytes)
-        if (int order = std::memcmp(a.key, b.key, common - kPrefixBytes); order != 0)
+        if (int order = std::memcmp(restA, restB, common - kPrefixBytes); order != 0)
             return order;
-    return (a.keyLength > b.keyLength) - (a.keyLength < b.keyLength);
+    return (lengthA > lengthB) - (lengthA < lengthB);
 }
 
-// Key bytes in large blocks, so that keys never move once made. Each thread has
-// its own, on a cache line of its own.
+// Record bytes in large blocks, so that records never move once stored. Each
+// thread has its own, on a cache line of its own.
 struct alignas(64) KeyArena {
     static constexpr std::size_t kBlock = 1 << 20;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
     std::uint8_t* free = nullptr;
     std::size_t left = 0;
 
-    const std::uint8_t* Store(const std::uint8_t* bytes, std::size_t size) {
-        if (size == 0)
-            return nullptr;
-        if (size > left) {
-            std::size_t blockSize = std::max(kBlock, size);
+    const std::uint8_t* Store(const std::vector<std::uint8_t>& bytes) {
+        if (bytes.size() > left) {
+            std::size_t blockSize = std::max(kBlock, bytes.size());
             blocks.emplace_back(new std::uint8_t[blockSize]);
             free = blocks.back().get();
             left = blockSize;
         }
         std::uint8_t* stored = free;
-        std::memcpy(stored, bytes, size);
-        free += size;
-        left -= size;
+        std::memcpy(stored, bytes.data(), bytes.size());
+        free += bytes.size();
+        left -= bytes.size();
         return stored;
     }
 };
 
-// Makes the entries of lines [begin, end) with a collation of its own.
-void MakeEntries(const LineList& list, std::size_t begin, std::size_t end, SortEntry* entries,
-                 KeyArena& arena) {
+// Makes the entries and records of the chunks this thread takes from `next`, with
+// a collation of its own.
+void MakeEntries(const LineList& list, SortEntry* entries, KeyRecords& records, KeyArena& arena,
+                 std::atomic<std::size_t>& next) {
+    const std::size_t n = list.lines.size();
     platform::SortKeyMaker maker;
-    std::vector<std::uint8_t> key;
-    for (std::size_t i = begin; i < end; ++i) {
-        key.clear();
-        maker.AppendKey(LineAt(list, i), key);
-        if (key.size() > UINT32_MAX)
-            platform::RaiseOutOfMemory();
-        SortEntry& entry = entries[i];
-        entry.prefix = KeyPrefix(key.data(), key.size());
-        entry.key = key.size() > kPrefixBytes
-                        ? arena.Store(key.data() + kPrefixBytes, key.size() - kPrefixBytes)
-                        : nullptr;
-        entry.keyLength = std::uint32_t(key.size());
-        entry.line = std::uint32_t(i);
+    std::vector<std::uint8_t> key, chunk;
+    for (;;) {
+        const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
+        const std::size_t begin = c << kChunkShift;
+        if (begin >= n)
+            return;
+        chunk.clear();
+        for (std::size_t i = begin, end = std::min(n, begin + kChunkLines); i < end; ++i) {
+            key.clear();
+            maker.AppendKey(LineAt(list, i), key);
+            if (key.size() > UINT32_MAX || chunk.size() > UINT32_MAX)
+                platform::RaiseOutOfMemory();
+            entries[i] = SortEntry{KeyPrefix(key), std::uint32_t(i), std::uint32_t(chunk.size())};
+            PutRecord(key, chunk);
+        }
+        records.chunks[c] = arena.Store(chunk);
     }
 }
 
@@ -108,7 +155,7 @@ struct SharedRanges {
 // with the right one. Ranges never overlap, so the order in which they are done,
 // and by which thread, does not change the result; keeping them on the heap keeps
 // a bad input from exhausting the stack.
-void Quicksort(SortEntry* e, Range range, SharedRanges* shared) {
+void Quicksort(SortEntry* e, const KeyRecords& records, Range range, SharedRanges* shared) {
     std::vector<Range> pending{range};
     while (!pending.empty()) {
         auto [left, right] = pending.back();
@@ -116,9 +163,9 @@ void Quicksort(SortEntry* e, Range range, SharedRanges* shared) {
         for (;;) {
             std::ptrdiff_t i = left, j = right, p = (left + right) / 2;
             do {
-                while (CompareEntries(e[i], e[p]) < 0)
+                while (CompareEntries(e[i], e[p], records) < 0)
                     ++i;
-                while (CompareEntries(e[j], e[p]) > 0)
+                while (CompareEntries(e[j], e[p], records) > 0)
                     --j;
                 if (i <= j) {
                     std::swap(e[i], e[j]);
@@ -147,7 +194,7 @@ void Quicksort(SortEntry* e, Range range, SharedRanges* shared) {
     }
 }
 
-void SortWorker(SortEntry* entries, SharedRanges& shared) {
+void SortWorker(SortEntry* entries, const KeyRecords& records, SharedRanges& shared) {
     std::unique_lock<std::mutex> guard(shared.lock);
     for (;;) {
         shared.changed.wait(guard,
@@ -157,20 +204,194 @@ void SortWorker(SortEntry* entries, SharedRanges& shared) {
         Range range = shared.waiting.back();
         shared.waiting.pop_back();
         guard.unlock();
-        Quicksort(entries, range, &shared);
+        Quicksort(entries, records, range, &shared);
         guard.lock();
         if (--shared.unfinished == 0)
             shared.changed.notify_all();
     }
 }
 
-} // namespace
+// The partition of one range by several threads, with exactly the swaps the
+// sequential partition makes and the same I and J at its end.
+//
+// The pivot's value never changes while the partition runs, since P follows it.
+// The scan up from the left stops at the entries not below the pivot (its "up
+// stops"), the scan down from the right at those not above it ("down stops"),
+// each among entries that no swap has touched yet. So the k-th swap exchanges the
+// k-th up stop from the left with the k-th down stop from the right, as long as the
+// first lies at or before the second; the number of swaps K is the largest k for
+// which it does, which is the largest min(G(x), D(x)) over positions x, with G(x)
+// the up stops at or before x and D(x) the down stops at or after it. Each entry is
+// compared with the pivot once, by the thread whose share holds it; the swaps are
+// then found from those results alone and made in parallel, since no two share an
+// entry.
+class ParallelPartition {
+  public:
+    ParallelPartition(SortEntry* entries, const KeyRecords& records, Range range, unsigned threads)
+        : e(entries + range.first), base(range.first),
+          size(std::size_t(range.second - range.first + 1)), shares(threads),
+          classes(new std::uint8_t[size]), upBefore(threads + 1), downFrom(threads + 1) {
+        Classify(records, entries[(range.first + range.second) / 2]);
+        CountSwaps();
+        RunOnThreads(shares, [this](unsigned s) { Swap(s); });
+    }
 
-void SortLines(LineList& list) {
-    SortLines(list, DefaultThreads(list.lines.size()));
+    // I and J as the sequential partition leaves them.
+    Range Ends() const {
+        if (swaps == 0)
+            return At(UpStop(1), DownStop(1));
+        const std::size_t up = UpStop(swaps), down = DownStop(swaps);
+        if (down - up <= 1) // the last swap left I past J
+            return At(up + 1, down - 1);
+        // One more round of scans, over untouched entries, stops without a swap: the
+        // up scan at the next up stop or at the last down stop, which now holds an
+        // entry not below the pivot; the down scan alike.
+        const std::size_t i = swaps < upBefore[shares] ? std::min(UpStop(swaps + 1), down) : down;
+        const std::size_t j = swaps < downFrom[0] ? std::max(DownStop(swaps + 1), up) : up;
+        return At(i, j);
+    }
+
+  private:
+    static constexpr std::uint8_t kUpStop = 1, kDownStop = 2;
+
+    std::size_t Bound(unsigned s) const { return size * s / shares; }
+    Range At(std::size_t i, std::size_t j) const {
+        return {base + std::ptrdiff_t(i), base + std::ptrdiff_t(j)};
+    }
+
+    void Classify(const KeyRecords& records, const SortEntry pivot) {
+        std::vector<std::size_t> ups(shares), downs(shares);
+        RunOnThreads(shares, [&](unsigned s) {
+            std::size_t up = 0, down = 0;
+            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
+                const int order = CompareEntries(e[x], pivot, records);
+                classes[x] =
+                    std::uint8_t((order >= 0 ? kUpStop : 0) | (order <= 0 ? kDownStop : 0));
+                up += order >= 0;
+                down += order <= 0;
+            }
+            ups[s] = up;
+            downs[s] = down;
+        });
+        for (unsigned s = 0; s < shares; ++s)
+            upBefore[s + 1] = upBefore[s] + ups[s];
+        for (unsigned s = shares; s-- > 0;)
+            downFrom[s] = downFrom[s + 1] + downs[s];
+    }
+
+    // Only a share whose bound could beat the best found so far is scanned: G and D
+    // move by one at a time, so that is seldom more than the share where they cross.
+    void CountSwaps() {
+        std::vector<unsigned> order(shares);
+        for (unsigned s = 0; s < shares; ++s)
+            order[s] = s;
+        auto bound = [&](unsigned s) { return std::min(upBefore[s + 1], downFrom[s]); };
+        std::sort(order.begin(), order.end(),
+                  [&](unsigned a, unsigned b) { return bound(a) > bound(b); });
+        swaps = 0;
+        for (unsigned s : order) {
+            if (bound(s) <= swaps)
+                break;
+            std::size_t up = upBefore[s], down = downFrom[s];
+            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
+                up += classes[x] & kUpStop;
+                swaps = std::max(swaps, std::min(up, down));
+                down -= (classes[x] & kDownStop) >> 1;
+            }
+        }
+    }
+
+    // The position of the k-th up stop from the left (k from 1).
+    std::size_t UpStop(std::size_t k) const {
+        unsigned s =
+            unsigned(std::upper_bound(upBefore.begin(), upBefore.end(), k - 1) - upBefore.begin()) -
+            1;
+        std::size_t seen = upBefore[s];
+        for (std::size_t x = Bound(s);; ++x)
+            if ((classes[x] & kUpStop) && ++seen == k)
+                return x;
+    }
+
+    // The position of the k-th down stop from the right (k from 1).
+    std::size_t DownStop(std::size_t k) const {
+        unsigned s = shares - 1;
+        while (downFrom[s] < k)
+            --s;
+        std::size_t seen = downFrom[s + 1];
+        for (std::size_t x = Bound(s + 1);; --x)
+            if ((classes[x - 1] & kDownStop) && ++seen == k)
+                return x - 1;
+    }
+
+    // The swaps whose up stop lies in share s.
+    void Swap(unsigned s) {
+        std::size_t k = upBefore[s];
+        const std::size_t last = std::min(upBefore[s + 1], swaps);
+        if (k >= last)
+            return;
+        std::size_t down = DownStop(k + 1);
+        for (std::size_t x = Bound(s);; ++x) {
+            if (!(classes[x] & kUpStop))
+                continue;
+            std::swap(e[x], e[down]);
+            if (++k == last)
+                return;
+            do
+                --down;
+            while (!(classes[down] & kDownStop));
+        }
+    }
+
+    SortEntry* const e;
+    const std::ptrdiff_t base;
+    const std::size_t size;
+    const unsigned shares;
+    const std::unique_ptr<std::uint8_t[]> classes;
+    std::vector<std::size_t> upBefore; // up stops in the shares before share s
+    std::vector<std::size_t> downFrom; // down stops in share s and those after it
+    std::size_t swaps = 0;
+};
+
+// Sorts entries [0, n) on `threads` threads. The top ranges, too long for one
+// thread to partition without the others waiting, are partitioned by all of them;
+// what they leave is sorted range by range, each by one thread.
+void SortEntries(SortEntry* e, const KeyRecords& records, std::size_t n, unsigned threads) {
+    const Range whole{0, std::ptrdiff_t(n) - 1};
+    if (threads == 1) {
+        Quicksort(e, records, whole, nullptr);
+        return;
+    }
+    SharedRanges shared;
+    const std::size_t large = std::max(2 * kPartitionShare, n / threads);
+    std::vector<Range> top{whole};
+    while (!top.empty()) {
+        const auto [left, right] = top.back();
+        top.pop_back();
+        const std::size_t size = std::size_t(right - left + 1);
+        if (size < large) {
+            shared.waiting.emplace_back(left, right);
+            continue;
+        }
+        const unsigned partitioners =
+            unsigned(std::min<std::size_t>(threads, size / kPartitionShare));
+        const auto [i, j] = ParallelPartition(e, records, {left, right}, partitioners).Ends();
+        if (left < j)
+            top.emplace_back(left, j);
+        if (i < right)
+            top.emplace_back(i, right);
+    }
+    shared.unfinished = shared.waiting.size();
+    if (shared.unfinished > 0)
+        RunOnThreads(threads, [&](unsigned) { SortWorker(e, records, shared); });
 }
 
-void SortLines(LineList& list, unsigned threads) {
+} // namespace
+
+void SortLines(LineList& list, PhaseTimes* times) {
+    SortLines(list, DefaultThreads(list.lines.size()), times);
+}
+
+void SortLines(LineList& list, unsigned threads, PhaseTimes* times) {
     const std::size_t n = list.lines.size();
     if (n < 2)
         return;
@@ -178,59 +399,118 @@ void SortLines(LineList& list, unsigned threads) {
         platform::RaiseOutOfMemory();
     threads = std::max(1u, threads);
 
-    std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
+    std::vector<std::uint32_t> order(n);
     {
+        std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
+        KeyRecords records;
+        records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
         std::vector<KeyArena> arenas(threads);
+        std::atomic<std::size_t> next{0};
         RunOnThreads(threads, [&](unsigned t) {
-            MakeEntries(list, n * t / threads, n * (t + 1) / threads, entries.get(), arenas[t]);
+            MakeEntries(list, entries.get(), records, arenas[t], next);
         });
-
-        const Range whole{0, std::ptrdiff_t(n) - 1};
-        if (threads == 1) {
-            Quicksort(entries.get(), whole, nullptr);
-        } else {
-            SharedRanges shared;
-            shared.waiting.push_back(whole);
-            shared.unfinished = 1;
-            RunOnThreads(threads, [&](unsigned) { SortWorker(entries.get(), shared); });
-        }
+        Mark(times, "keys");
+        SortEntries(entries.get(), records, n, threads);
+        Mark(times, "sort");
+        RunOnThreads(threads, [&](unsigned t) {
+            for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
+                order[i] = entries[i].line;
+        });
     }
-
     // The gather reads all over the list, so it is spread over the threads too.
-    std::vector<Line> sorted(n);
+    LineVector sorted(n);
     RunOnThreads(threads, [&](unsigned t) {
         for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
-            sorted[i] = list.lines[entries[i].line];
+            sorted[i] = list.lines[order[i]];
     });
-    entries.reset();
+    std::vector<std::uint32_t>().swap(order);
     list.lines.swap(sorted);
+    Mark(times, "gather");
 }
 
 void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
                   const std::function<void(std::string_view)>& write) {
     const std::size_t n = list.lines.size();
-    threads = unsigned(std::clamp<std::size_t>(threads, 1, n));
     // Position k of the output is line k of the list, or line n-1-k read backwards.
     auto lineAt = [&](std::size_t k) { return LineAt(list, descending ? n - 1 - k : k); };
     auto written = [&](std::size_t k) {
         return k + 1 == n || !dropDuplicates || !Identical(lineAt(k), lineAt(k + 1));
     };
-    std::vector<std::string> blocks(threads);
-    RunOnThreads(threads, [&](unsigned t) {
-        const std::size_t begin = n * t / threads, end = n * (t + 1) / threads;
-        std::string& block = blocks[t];
-        block.reserve((list.text.size() / n + 2) * (end - begin) * 9 / 8);
-        for (std::size_t k = begin; k < end; ++k) {
+    // Blocks of output positions, of about kBlockBytes each on average.
+    constexpr std::size_t kBlockBytes = 1 << 18;
+    const std::size_t blockLines =
+        std::clamp<std::size_t>(kBlockBytes / (list.text.size() / n + 2), 1, n);
+    const std::size_t blocks = (n + blockLines - 1) / blockLines;
+    auto format = [&](std::size_t b, std::string& out) {
+        out.clear();
+        for (std::size_t k = b * blockLines, end = std::min(n, k + blockLines); k < end; ++k) {
             if (!written(k))
                 continue;
-            block += lineAt(k);
-            block += "\r\n";
+            out += lineAt(k);
+            out += "\r\n";
         }
-    });
-    for (std::string& block : blocks) {
-        write(block);
-        std::string().swap(block);
+    };
+    const unsigned formatters = unsigned(std::min<std::size_t>(threads, blocks));
+    if (formatters <= 1) {
+        std::string out;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            format(b, out);
+            write(out);
+        }
+        return;
     }
+
+    // Formatters take blocks in turn; this thread writes them out in order, and
+    // formats the next one itself when no formatter has taken it. A block waits for
+    // its slot to be written out first, so at most `slots` blocks are held at once.
+    struct Slot {
+        std::string text;
+        bool ready = false;
+    };
+    const std::size_t slots = 2 * std::size_t(formatters);
+    std::vector<Slot> ring(slots);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+    std::size_t writtenBlocks = 0;
+    auto formatter = [&] {
+        for (;;) {
+            const std::size_t b = next.fetch_add(1);
+            if (b >= blocks)
+                return;
+            Slot& slot = ring[b % slots];
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return writtenBlocks + slots > b; });
+            }
+            format(b, slot.text);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                slot.ready = true;
+            }
+            changed.notify_all();
+        }
+    };
+    auto writer = [&] {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            Slot& slot = ring[b % slots];
+            std::size_t unclaimed = b;
+            if (next.compare_exchange_strong(unclaimed, b + 1)) {
+                format(b, slot.text);
+            } else {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return slot.ready; });
+            }
+            write(slot.text);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                slot.ready = false;
+                ++writtenBlocks;
+            }
+            changed.notify_all();
+        }
+    };
+    RunOnThreads(formatters + 1, [&](unsigned t) { t == 0 ? writer() : formatter(); });
 }
 
 } // namespace quorle

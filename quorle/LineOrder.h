@@ -6,6 +6,7 @@
 #pragma once
 
 #include "quorle/LineList.h"
+#include "quorle/PhaseTimes.h"
 
 #include <cstring>
 #include <functional>
@@ -14,12 +15,13 @@
 namespace quorle {
 
 // Reorders list.lines in place; a list of fewer than two lines is left as it is.
-// Large lists are sorted on all cores, with exactly the result of one.
-void SortLines(LineList& list);
+// Large lists are sorted on all cores, with exactly the result of one. `times`,
+// when given, gets the end of each of its steps.
+void SortLines(LineList& list, PhaseTimes* times = nullptr);
 
 // The same with a given number of threads, for checking that the count never
 // changes the result.
-void SortLines(LineList& list, unsigned threads);
+void SortLines(LineList& list, unsigned threads, PhaseTimes* times = nullptr);
 
 inline bool Identical(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
@@ -45,8 +47,8 @@ void EmitResult(const LineList& list, bool descending, bool dropDuplicates, Sink
 }
 
 // Exactly the bytes EmitResult hands a sink that writes each line and CR LF, made
-// on `threads` threads; `write` receives them in order, in large blocks. For an
-// output that is not a console, where lines need not pass one by one.
+// on `threads` threads; `write` receives them in order, in blocks of bounded size,
+// each while later ones are still being made, so the result is never held whole.
 void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
                   const std::function<void(std::string_view)>& write);
 

@@ -12,7 +12,7 @@ constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kCtrlZ = '\x1A';
 
-void EndLine(StandardInputReader& reader, std::vector<Line>& lines) {
+void EndLine(StandardInputReader& reader, LineVector& lines) {
     lines.push_back(Line{reader.lineStart, reader.write - reader.lineStart});
     reader.lineStart = reader.write;
     reader.anyLine = true;
@@ -38,21 +38,22 @@ std::vector<std::size_t> ShareBounds(const char* text, std::size_t size, unsigne
     return bounds;
 }
 
-// Appends the lines of shares [0, count) in order, the list growing once.
-void AppendShares(std::vector<Line>& lines, std::vector<std::vector<Line>>& shares,
-                  std::size_t count) {
-    std::size_t total = lines.size();
-    for (std::size_t t = 0; t < count; ++t)
-        total += shares[t].size();
-    lines.reserve(total + 1); // room for the last line a reader may still end
-    for (std::size_t t = 0; t < count; ++t) {
-        lines.insert(lines.end(), shares[t].begin(), shares[t].end());
-        std::vector<Line>().swap(shares[t]);
-    }
+// Appends the lines of shares [0, count) in order, each share copied by a thread
+// of its own into the list, which grows once.
+void AppendShares(LineVector& lines, std::vector<LineVector>& shares, unsigned count) {
+    std::vector<std::size_t> at{lines.size()};
+    for (unsigned t = 0; t < count; ++t)
+        at.push_back(at.back() + shares[t].size());
+    lines.reserve(at.back() + 1); // room for the last line a reader may still end
+    lines.resize(at.back());
+    RunOnThreads(count, [&](unsigned t) {
+        std::copy(shares[t].begin(), shares[t].end(), lines.begin() + std::ptrdiff_t(at[t]));
+        LineVector().swap(shares[t]);
+    });
 }
 
 // Splits [from, to) of the text that starts at `begin`, from a line start on.
-void SplitRange(const char* begin, const char* from, const char* to, std::vector<Line>& lines) {
+void SplitRange(const char* begin, const char* from, const char* to, LineVector& lines) {
     // Counting first lets the list be allocated once, at its final size.
     lines.reserve(lines.size() + std::size_t(std::count(from, to, kLF)) + 1);
     // The next CR and the next LF are each searched for only once they are passed.
@@ -73,7 +74,7 @@ void SplitRange(const char* begin, const char* from, const char* to, std::vector
 
 } // namespace
 
-void SplitFileText(std::string_view text, std::vector<Line>& lines, unsigned threads) {
+void SplitFileText(std::string_view text, LineVector& lines, unsigned threads) {
     if (text.empty())
         return;
     const char* begin = text.data();
@@ -83,15 +84,15 @@ void SplitFileText(std::string_view text, std::vector<Line>& lines, unsigned thr
         return;
     }
     const std::vector<std::size_t> bounds = ShareBounds(begin, std::size_t(end - begin), threads);
-    std::vector<std::vector<Line>> shares(threads);
+    std::vector<LineVector> shares(threads);
     RunOnThreads(threads, [&](unsigned t) {
         SplitRange(begin, begin + bounds[t], begin + bounds[t + 1], shares[t]);
     });
     AppendShares(lines, shares, threads);
 }
 
-bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std::size_t from,
-                       std::size_t to, std::vector<Line>& lines) {
+bool FeedStandardInput(StandardInputReader& reader, platform::TextBuffer& text, std::size_t from,
+                       std::size_t to, LineVector& lines) {
     char* const base = text.data();
     const char* const end = base + to;
     const char* nextCR = Find(base + from, end, kCR);
@@ -150,7 +151,7 @@ bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std
     return reader.ended;
 }
 
-void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines) {
+void FinishStandardInput(StandardInputReader& reader, LineVector& lines) {
     if (reader.ended)
         return;
     reader.ended = true;
@@ -161,19 +162,20 @@ void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines) 
 }
 
 platform::FileIdentity LoadInputFile(LineList& list, std::string_view name) {
-    const platform::FileIdentity source = platform::ReadInputFile(name, list.text);
+    const platform::FileIdentity source =
+        platform::ReadInputFile(name, list.text, platform::CoreCount());
     SplitFileText(std::string_view(list.text.data(), list.text.size()), list.lines,
                   ThreadsForText(list.text.size()));
     return source;
 }
 
-void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads) {
+void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads) {
     const std::size_t size = text.size();
     threads = unsigned(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(size, 1)));
     // Each share keeps its compacted text within itself.
     const std::vector<std::size_t> bounds = ShareBounds(text.data(), size, threads);
     std::vector<StandardInputReader> readers(threads);
-    std::vector<std::vector<Line>> shares(threads);
+    std::vector<LineVector> shares(threads);
     for (unsigned t = 0; t < threads; ++t) {
         readers[t].write = readers[t].lineStart = bounds[t];
         // A share after the first follows a line: a Ctrl-Z that begins it ends the input.

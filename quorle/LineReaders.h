@@ -11,7 +11,7 @@ namespace quorle {
 
 // Lines end at CR, LF or CR LF; a NUL ends the text; the views point into `text`.
 // The same lines whatever the number of threads.
-void SplitFileText(std::string_view text, std::vector<Line>& lines, unsigned threads = 1);
+void SplitFileText(std::string_view text, LineVector& lines, unsigned threads = 1);
 
 // Standard input: a line runs to the next LF, which (with a CR before it) is not
 // part of it; any other CR is dropped. A Ctrl-Z as the first byte of a line ends
@@ -29,15 +29,15 @@ struct StandardInputReader {
 // Takes the bytes text[from, to), keeping the line text compacted in place at
 // reader.write (never past what it has consumed). Returns true once the input has
 // ended, when the caller must stop reading.
-bool FeedStandardInput(StandardInputReader& reader, std::vector<char>& text, std::size_t from,
-                       std::size_t to, std::vector<Line>& lines);
+bool FeedStandardInput(StandardInputReader& reader, platform::TextBuffer& text, std::size_t from,
+                       std::size_t to, LineVector& lines);
 
 // Call once when no byte remains.
-void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines);
+void FinishStandardInput(StandardInputReader& reader, LineVector& lines);
 
 // The same lines from the whole input at once, on `threads` threads. The kept text
 // stays within `text`, in place.
-void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads);
+void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads);
 
 // The two sources, read into the list with the platform. Each returns the file the
 // lines came from, known only when they came from a regular file.

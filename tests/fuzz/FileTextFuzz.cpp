@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A buffer of exactly the text's size, so that a read past it is caught.
-    const std::vector<char> text(data, data + size);
+    const platform::TextBuffer text(data, data + size);
     const std::string_view view(text.data(), text.size());
 
     // Lines are appended to what the list already holds.
-    std::vector<quorle::Line> lines{{7, 3}};
+    quorle::LineVector lines{{7, 3}};
     quorle::SplitFileText(view, lines);
     FUZZ_CHECK(lines.front().offset == 7 && lines.front().length == 3);
 

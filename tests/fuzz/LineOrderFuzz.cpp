@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto byOffset = [](const quorle::Line& a, const quorle::Line& b) {
         return a.offset < b.offset;
     };
-    std::vector<quorle::Line> before = list.lines, after = sorted.lines;
+    quorle::LineVector before = list.lines, after = sorted.lines;
     std::sort(before.begin(), before.end(), byOffset);
     std::sort(after.begin(), after.end(), byOffset);
     FUZZ_CHECK(after.size() == before.size());

@@ -17,8 +17,8 @@ using Lines = std::vector<std::string>;
 // Feeds the input in the given block sizes as the real reader does: each block
 // lands behind the text kept so far.
 Lines Read(const std::string& input, const std::vector<std::size_t>& blocks) {
-    std::vector<char> text;
-    std::vector<quorle::Line> lines;
+    platform::TextBuffer text;
+    quorle::LineVector lines;
     quorle::StandardInputReader reader;
     std::size_t taken = 0;
     for (std::size_t block = 0; taken < input.size(); ++block) {
@@ -50,8 +50,8 @@ Lines Read(const std::string& input, const std::vector<std::size_t>& blocks) {
 // The rules taken one byte at a time.
 // The whole input at once, split in `threads` shares.
 Lines SplitWhole(const std::string& input, unsigned threads) {
-    std::vector<char> text(input.begin(), input.end());
-    std::vector<quorle::Line> lines;
+    platform::TextBuffer text(input.begin(), input.end());
+    quorle::LineVector lines;
     quorle::SplitStandardInputText(text, lines, threads);
     Lines out;
     for (const quorle::Line& line : lines)

@@ -6,7 +6,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Texts(const std::vector<char>& text, const std::vector<quorle::Line>& lines) {
+Lines Texts(const platform::TextBuffer& text, const quorle::LineVector& lines) {
     Lines out;
     for (const quorle::Line& line : lines)
         out.emplace_back(text.data() + line.offset, line.length);
@@ -14,16 +14,16 @@ Lines Texts(const std::vector<char>& text, const std::vector<quorle::Line>& line
 }
 
 Lines SplitFile(std::string_view bytes, unsigned threads = 1) {
-    std::vector<char> text(bytes.begin(), bytes.end());
-    std::vector<quorle::Line> lines;
+    platform::TextBuffer text(bytes.begin(), bytes.end());
+    quorle::LineVector lines;
     quorle::SplitFileText(std::string_view(text.data(), text.size()), lines, threads);
     return Texts(text, lines);
 }
 
 // Feeds the bytes in the given block sizes, the last size repeating.
 Lines ReadStdin(std::string_view bytes, std::vector<std::size_t> blocks) {
-    std::vector<char> text;
-    std::vector<quorle::Line> lines;
+    platform::TextBuffer text;
+    quorle::LineVector lines;
     quorle::StandardInputReader reader;
     std::size_t taken = 0, block = 0;
     while (taken < bytes.size()) {
@@ -41,8 +41,8 @@ Lines ReadStdin(std::string_view bytes, std::vector<std::size_t> blocks) {
 }
 
 Lines SplitStdin(std::string_view bytes, unsigned threads) {
-    std::vector<char> text(bytes.begin(), bytes.end());
-    std::vector<quorle::Line> lines;
+    platform::TextBuffer text(bytes.begin(), bytes.end());
+    quorle::LineVector lines;
     quorle::SplitStandardInputText(text, lines, threads);
     return Texts(text, lines);
 }

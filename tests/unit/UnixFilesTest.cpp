@@ -65,7 +65,7 @@ class UnixFiles : public testing::Test {
     }
 
     std::string Read(const std::string& name) const {
-        std::vector<char> text;
+        platform::TextBuffer text;
         platform::ReadInputFile(Path(name), text);
         return std::string(text.begin(), text.end());
     }
@@ -85,7 +85,7 @@ class UnixFiles : public testing::Test {
     // Sorts f.txt onto itself as the program does, up to the moment `interrupt` is
     // called with half the result written.
     void SortOntoItself(const std::function<void()>& interrupt) const {
-        std::vector<char> text;
+        platform::TextBuffer text;
         platform::FileIdentity input = platform::ReadInputFile(Path("f.txt"), text);
         platform::OutputFile output = platform::OpenOutputFile(Path("f.txt"), input, 64);
         platform::WriteLine(*output, "a");
@@ -112,6 +112,19 @@ void GuardHeld(const std::string& path) {
     internal::HoldInterruptions();
     internal::GuardReplacement(path);
     internal::AllowInterruptions();
+}
+
+// A large file is read in parts on several threads; the parts meet exactly.
+TEST_F(UnixFiles, ReadsALargeFileWholeInParts) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < (7u << 19) + 13; ++i)
+        text += std::to_string(i * 7919) + (i % 3 ? "\n" : "\r\n");
+    Write("large.txt", text);
+    for (unsigned threads : {1u, 3u, 16u}) {
+        platform::TextBuffer read = {'o', 'l', 'd'};
+        platform::ReadInputFile(Path("large.txt"), read, threads);
+        EXPECT_TRUE(std::string(read.begin(), read.end()) == text) << threads << " threads";
+    }
 }
 
 TEST_F(UnixFiles, AnInterruptionDeletesTheGuardedFileAndEndsAsTheSignalWould) {

@@ -222,7 +222,7 @@ class WindowsFiles : public testing::Test {
     }
 
     std::string Read(const std::string& name) const {
-        std::vector<char> text;
+        platform::TextBuffer text;
         platform::ReadInputFile(Path(name), text);
         return std::string(text.begin(), text.end());
     }
@@ -244,7 +244,7 @@ class WindowsFiles : public testing::Test {
 
     void Sort(const std::string& inputName, const std::string& outputName, const Lines& result,
               std::uint64_t resultSize = 0) const {
-        std::vector<char> text;
+        platform::TextBuffer text;
         platform::FileIdentity input = platform::ReadInputFile(Path(inputName), text);
         ASSERT_TRUE(input.known);
         platform::OutputFile output = platform::OpenOutputFile(Path(outputName), input, resultSize);
@@ -276,12 +276,16 @@ TEST_F(WindowsFiles, ExistenceTest) {
 
 TEST_F(WindowsFiles, ReadsTheWholeFileAsItIs) {
     std::string text("b\r\na\n\x1A\0z", 8);
-    text += std::string(100000, 'q');
+    for (std::size_t i = 0; text.size() < (7u << 19) + 13; ++i)
+        text += std::to_string(i * 7919) + "q";
     Write("in.txt", text);
-    std::vector<char> read = {'o', 'l', 'd'};
-    platform::FileIdentity identity = platform::ReadInputFile(Path("in.txt"), read);
-    EXPECT_EQ(std::string(read.begin(), read.end()), text);
-    EXPECT_TRUE(identity.known);
+    // A large file is read in parts on several threads; the parts meet exactly.
+    for (unsigned threads : {1u, 3u}) {
+        platform::TextBuffer read = {'o', 'l', 'd'};
+        platform::FileIdentity identity = platform::ReadInputFile(Path("in.txt"), read, threads);
+        EXPECT_TRUE(std::string(read.begin(), read.end()) == text) << threads << " threads";
+        EXPECT_TRUE(identity.known);
+    }
 }
 
 // Sorting a file onto itself, under any spelling of its name, replaces it only once
@@ -290,7 +294,7 @@ TEST_F(WindowsFiles, SortingAFileOntoItselfReplacesIt) {
     const Lines spellings = {"f.txt", "F.TXT", ".\\f.txt"};
     for (const std::string& spelling : spellings) {
         Write("f.txt", "b\r\na\r\n");
-        std::vector<char> text;
+        platform::TextBuffer text;
         platform::FileIdentity input = platform::ReadInputFile(Path("f.txt"), text);
         platform::OutputFile output = platform::OpenOutputFile(Path(spelling), input);
         platform::WriteLine(*output, "a");

@@ -126,15 +126,15 @@ Output MakeOutput(Handle handle) {
 }
 
 // Reads the `length` bytes a regular file holds into `into`, in parts on up to
-// `threads` threads; returns how many bytes from the start are read. A file that
+// the workers; returns how many bytes from the start are read. A file that
 // shrank meanwhile is read again from its start, as far as it goes.
-std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, unsigned threads) {
+std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, Workers* workers) {
     constexpr std::size_t kPartBytes = 1 << 20;
-    const unsigned parts =
-        unsigned(std::min<std::size_t>(std::max(1u, threads), length / kPartBytes + 1));
+    const unsigned threads = workers != nullptr ? workers->Threads() : 1;
+    const unsigned parts = unsigned(std::min<std::size_t>(threads, length / kPartBytes + 1));
     std::vector<int> codes(parts, 0);
     std::vector<char> whole(parts, 0);
-    RunOnThreads(parts, [&](unsigned part) {
+    RunOnThreads(workers, parts, [&](unsigned part) {
         std::size_t at = length * part / parts;
         const std::size_t end = length * (part + 1) / parts;
         while (at < end) {
@@ -178,7 +178,7 @@ bool FileExists(std::string_view name) {
     return internal::FindsFile(std::string(name));
 }
 
-FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, unsigned threads) {
+FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, Workers* workers) {
     const Handle file = internal::OpenInputFile(std::string(name));
     const FileIdentity identity = internal::IdentityOf(file);
     const std::uint64_t length = internal::RemainingLength(file);
@@ -188,7 +188,7 @@ FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, unsigned thr
     text.resize(length < SIZE_MAX / 2 ? std::size_t(length) + 1 : 1);
     std::size_t filled = 0;
     if (length > 0 && length < SIZE_MAX / 2)
-        filled = ReadKnownLength(file, text.data(), std::size_t(length), threads);
+        filled = ReadKnownLength(file, text.data(), std::size_t(length), workers);
     for (;;) {
         if (filled == text.size())
             text.resize(text.size() * 2);

@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class Workers; // Threads.h
+
 // ---------------------------------------------------------------- buffers
 
 // An allocator whose elements start uninitialised: a buffer about to be filled by
@@ -111,9 +113,9 @@ struct FileIdentity {
 bool FileExists(std::string_view name);
 
 // Reads the whole file into `text` (replacing its contents); returns its identity.
-// A large file is read in parts on up to `threads` threads, so that the pages of
-// the buffer are not all faulted in by one.
-FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, unsigned threads = 1);
+// A large file is read in parts on the workers, when given, so that the pages of
+// the buffer are not all faulted in by one thread.
+FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, Workers* workers = nullptr);
 
 // Reads the next block of standard input into `into`; 0 at its end (a broken pipe
 // counts as the end).

@@ -47,12 +47,13 @@ RunSwitches ReadSwitches(const platform::ParameterList& parameters) {
 
 // Fills the list from the input file or from standard input, refusing a missing or
 // empty input file. Returns the file the lines came from, when they came from one.
-platform::FileIdentity CollectInput(const RunSwitches& run, LineList& list) {
+platform::FileIdentity CollectInput(const RunSwitches& run, LineList& list,
+                                    platform::Workers& workers) {
     if (!run.InputGiven)
-        return ReadStandardInputLines(list); // always at least one line
+        return ReadStandardInputLines(list, workers); // always at least one line
     if (!platform::FileExists(run.InputFileName))
         Refuse(texts::kInputNotFound);
-    const platform::FileIdentity source = LoadInputFile(list, run.InputFileName);
+    const platform::FileIdentity source = LoadInputFile(list, run.InputFileName, workers);
     if (list.lines.empty())
         Refuse(" " + run.InputFileName + std::string(texts::kIsEmptyFile));
     return source;
@@ -67,10 +68,13 @@ void RunFilter(const platform::ParameterList& parameters) {
         Refuse(texts::kCannotWriteOutput);
 
     PhaseTimes times;
+    // Every parallel step of the run shares these threads, started as first needed.
+    platform::Workers workers(platform::CoreCount() - 1);
     LineList list;
-    const platform::FileIdentity source = CollectInput(run, list);
+    const platform::FileIdentity source = CollectInput(run, list, workers);
     Mark(&times, "input");
-    SortLines(list, &times);
+    const unsigned threads = DefaultThreads(list.lines.size());
+    SortLines(list, threads, &workers, &times);
 
     // Opened only now, so the input may be the output: the file is sorted in place.
     platform::OutputFile file;
@@ -78,8 +82,9 @@ void RunFilter(const platform::ParameterList& parameters) {
         file = platform::OpenOutputFile(run.OutputFileName, source, ResultSizeBound(list));
     platform::Output& sink = run.OutputGiven ? *file : platform::StandardOutput();
     // Sorted lines lie all over the text, so the output is put together on all cores.
-    FormatResult(list, run.Descending, run.DropDuplicates, DefaultThreads(list.lines.size()),
-                 [&sink](std::string_view lines) { platform::WriteText(sink, lines); });
+    FormatResult(
+        list, run.Descending, run.DropDuplicates, threads,
+        [&sink](std::string_view lines) { platform::WriteText(sink, lines); }, &workers);
     Mark(&times, "output");
     // Closing the file may wait for the disk (a replacement is synced before it is
     // moved over the input): the list, the run's largest memory, is given back first.

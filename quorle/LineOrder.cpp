@@ -227,13 +227,15 @@ void SortWorker(SortEntry* entries, const KeyRecords& records, SharedRanges& sha
 // entry.
 class ParallelPartition {
   public:
-    ParallelPartition(SortEntry* entries, const KeyRecords& records, Range range, unsigned threads)
-        : e(entries + range.first), base(range.first),
-          size(std::size_t(range.second - range.first + 1)), shares(threads),
-          classes(new std::uint8_t[size]), upBefore(threads + 1), downFrom(threads + 1) {
+    // `classes` has room for a byte per entry of the range.
+    ParallelPartition(SortEntry* entries, const KeyRecords& records, Range range, unsigned threads,
+                      std::uint8_t* classes, Workers& workers)
+        : workers(workers), e(entries + range.first), base(range.first),
+          size(std::size_t(range.second - range.first + 1)), shares(kSharesPerThread * threads),
+          classes(classes), upBefore(shares + 1), downFrom(shares + 1) {
         Classify(records, entries[(range.first + range.second) / 2]);
         CountSwaps();
-        RunOnThreads(shares, [this](unsigned s) { Swap(s); });
+        workers.Run(shares, [this](unsigned s) { Swap(s); });
     }
 
     // I and J as the sequential partition leaves them.
@@ -253,6 +255,8 @@ class ParallelPartition {
 
   private:
     static constexpr std::uint8_t kUpStop = 1, kDownStop = 2;
+    // More shares than threads, so that a thread the system holds up is made up for.
+    static constexpr unsigned kSharesPerThread = 4;
 
     std::size_t Bound(unsigned s) const { return size * s / shares; }
     Range At(std::size_t i, std::size_t j) const {
@@ -261,7 +265,7 @@ class ParallelPartition {
 
     void Classify(const KeyRecords& records, const SortEntry pivot) {
         std::vector<std::size_t> ups(shares), downs(shares);
-        RunOnThreads(shares, [&](unsigned s) {
+        workers.Run(shares, [&](unsigned s) {
             std::size_t up = 0, down = 0;
             for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
                 const int order = CompareEntries(e[x], pivot, records);
@@ -342,62 +346,81 @@ class ParallelPartition {
         }
     }
 
+    Workers& workers;
     SortEntry* const e;
     const std::ptrdiff_t base;
     const std::size_t size;
     const unsigned shares;
-    const std::unique_ptr<std::uint8_t[]> classes;
+    std::uint8_t* const classes;       // what the pivot comparison gave each entry
     std::vector<std::size_t> upBefore; // up stops in the shares before share s
     std::vector<std::size_t> downFrom; // down stops in share s and those after it
     std::size_t swaps = 0;
 };
 
-// Sorts entries [0, n) on `threads` threads. The top ranges, too long for one
-// thread to partition without the others waiting, are partitioned by all of them;
-// what they leave is sorted range by range, each by one thread.
-void SortEntries(SortEntry* e, const KeyRecords& records, std::size_t n, unsigned threads) {
+// Sorts entries [0, n) on `threads` threads. Range by range, each on one thread,
+// the first partitions would keep the others waiting: so the top levels, until
+// there is a range for every thread, are each partitioned by all of them.
+void SortEntries(SortEntry* e, const KeyRecords& records, std::size_t n, unsigned threads,
+                 Workers& workers, PhaseTimes* times) {
     const Range whole{0, std::ptrdiff_t(n) - 1};
     if (threads == 1) {
         Quicksort(e, records, whole, nullptr);
         return;
     }
     SharedRanges shared;
-    const std::size_t large = std::max(2 * kPartitionShare, n / threads);
-    std::vector<Range> top{whole};
-    while (!top.empty()) {
-        const auto [left, right] = top.back();
-        top.pop_back();
-        const std::size_t size = std::size_t(right - left + 1);
-        if (size < large) {
-            shared.waiting.emplace_back(left, right);
-            continue;
+    std::unique_ptr<std::uint8_t[]> classes;
+    std::vector<Range> level{whole}, below;
+    while (!level.empty()) {
+        if (level.size() + shared.waiting.size() >= threads) {
+            shared.waiting.insert(shared.waiting.end(), level.begin(), level.end());
+            break;
         }
-        const unsigned partitioners =
-            unsigned(std::min<std::size_t>(threads, size / kPartitionShare));
-        const auto [i, j] = ParallelPartition(e, records, {left, right}, partitioners).Ends();
-        if (left < j)
-            top.emplace_back(left, j);
-        if (i < right)
-            top.emplace_back(i, right);
+        for (const auto& [left, right] : level) {
+            const std::size_t size = std::size_t(right - left + 1);
+            if (size < 2 * kPartitionShare) {
+                shared.waiting.emplace_back(left, right);
+                continue;
+            }
+            if (!classes)
+                classes.reset(new std::uint8_t[n]);
+            const unsigned partitioners =
+                unsigned(std::min<std::size_t>(threads, size / kPartitionShare));
+            const auto [i, j] =
+                ParallelPartition(e, records, {left, right}, partitioners, classes.get(), workers)
+                    .Ends();
+            if (left < j)
+                below.emplace_back(left, j);
+            if (i < right)
+                below.emplace_back(i, right);
+        }
+        level.swap(below);
+        below.clear();
     }
+    classes.reset();
     shared.unfinished = shared.waiting.size();
+    Mark(times, "split");
     if (shared.unfinished > 0)
-        RunOnThreads(threads, [&](unsigned) { SortWorker(e, records, shared); });
+        workers.Run(threads, [&](unsigned) { SortWorker(e, records, shared); });
 }
 
 } // namespace
 
-void SortLines(LineList& list, PhaseTimes* times) {
-    SortLines(list, DefaultThreads(list.lines.size()), times);
+void SortLines(LineList& list) {
+    SortLines(list, DefaultThreads(list.lines.size()));
 }
 
-void SortLines(LineList& list, unsigned threads, PhaseTimes* times) {
+void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* times) {
     const std::size_t n = list.lines.size();
     if (n < 2)
         return;
     if (n > UINT32_MAX)
         platform::RaiseOutOfMemory();
     threads = std::max(1u, threads);
+    if (workers == nullptr) {
+        Workers own(threads - 1);
+        SortLines(list, threads, &own, times);
+        return;
+    }
 
     std::vector<std::uint32_t> order(n);
     {
@@ -406,20 +429,20 @@ void SortLines(LineList& list, unsigned threads, PhaseTimes* times) {
         records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
         std::vector<KeyArena> arenas(threads);
         std::atomic<std::size_t> next{0};
-        RunOnThreads(threads, [&](unsigned t) {
+        workers->Run(threads, [&](unsigned t) {
             MakeEntries(list, entries.get(), records, arenas[t], next);
         });
         Mark(times, "keys");
-        SortEntries(entries.get(), records, n, threads);
+        SortEntries(entries.get(), records, n, threads, *workers, times);
         Mark(times, "sort");
-        RunOnThreads(threads, [&](unsigned t) {
+        workers->Run(threads, [&](unsigned t) {
             for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
                 order[i] = entries[i].line;
         });
     }
     // The gather reads all over the list, so it is spread over the threads too.
     LineVector sorted(n);
-    RunOnThreads(threads, [&](unsigned t) {
+    workers->Run(threads, [&](unsigned t) {
         for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
             sorted[i] = list.lines[order[i]];
     });
@@ -429,17 +452,17 @@ void SortLines(LineList& list, unsigned threads, PhaseTimes* times) {
 }
 
 void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
-                  const std::function<void(std::string_view)>& write) {
+                  const std::function<void(std::string_view)>& write, Workers* workers,
+                  std::size_t blockBytes) {
     const std::size_t n = list.lines.size();
     // Position k of the output is line k of the list, or line n-1-k read backwards.
     auto lineAt = [&](std::size_t k) { return LineAt(list, descending ? n - 1 - k : k); };
     auto written = [&](std::size_t k) {
         return k + 1 == n || !dropDuplicates || !Identical(lineAt(k), lineAt(k + 1));
     };
-    // Blocks of output positions, of about kBlockBytes each on average.
-    constexpr std::size_t kBlockBytes = 1 << 18;
+    // Blocks of output positions, of about `blockBytes` each on average.
     const std::size_t blockLines =
-        std::clamp<std::size_t>(kBlockBytes / (list.text.size() / n + 2), 1, n);
+        std::clamp<std::size_t>(blockBytes / (list.text.size() / n + 2), 1, n);
     const std::size_t blocks = (n + blockLines - 1) / blockLines;
     auto format = [&](std::size_t b, std::string& out) {
         out.clear();
@@ -510,7 +533,9 @@ void FormatResult(const LineList& list, bool descending, bool dropDuplicates, un
             changed.notify_all();
         }
     };
-    RunOnThreads(formatters + 1, [&](unsigned t) { t == 0 ? writer() : formatter(); });
+    // The writer is work(0), which runs on this thread: the output is written by
+    // the program's own thread alone.
+    RunOnThreads(workers, formatters + 1, [&](unsigned t) { t == 0 ? writer() : formatter(); });
 }
 
 } // namespace quorle

@@ -5,6 +5,7 @@
 // so it is kept exactly, whatever is done to make it fast.
 #pragma once
 
+#include "platform/Threads.h"
 #include "quorle/LineList.h"
 #include "quorle/PhaseTimes.h"
 
@@ -15,13 +16,14 @@
 namespace quorle {
 
 // Reorders list.lines in place; a list of fewer than two lines is left as it is.
-// Large lists are sorted on all cores, with exactly the result of one. `times`,
-// when given, gets the end of each of its steps.
-void SortLines(LineList& list, PhaseTimes* times = nullptr);
+// Large lists are sorted on all cores, with exactly the result of one.
+void SortLines(LineList& list);
 
-// The same with a given number of threads, for checking that the count never
-// changes the result.
-void SortLines(LineList& list, unsigned threads, PhaseTimes* times = nullptr);
+// The same in `threads` shares of the work, on `workers` (threads of its own when
+// none are given); the count never changes the result. `times`, when given, gets
+// the end of each of its steps.
+void SortLines(LineList& list, unsigned threads, platform::Workers* workers = nullptr,
+               PhaseTimes* times = nullptr);
 
 inline bool Identical(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
@@ -50,6 +52,7 @@ void EmitResult(const LineList& list, bool descending, bool dropDuplicates, Sink
 // on `threads` threads; `write` receives them in order, in blocks of bounded size,
 // each while later ones are still being made, so the result is never held whole.
 void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
-                  const std::function<void(std::string_view)>& write);
+                  const std::function<void(std::string_view)>& write,
+                  platform::Workers* workers = nullptr, std::size_t blockBytes = 1 << 18);
 
 } // namespace quorle

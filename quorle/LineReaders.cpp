@@ -40,13 +40,14 @@ std::vector<std::size_t> ShareBounds(const char* text, std::size_t size, unsigne
 
 // Appends the lines of shares [0, count) in order, each share copied by a thread
 // of its own into the list, which grows once.
-void AppendShares(LineVector& lines, std::vector<LineVector>& shares, unsigned count) {
+void AppendShares(LineVector& lines, std::vector<LineVector>& shares, unsigned count,
+                  Workers* workers) {
     std::vector<std::size_t> at{lines.size()};
     for (unsigned t = 0; t < count; ++t)
         at.push_back(at.back() + shares[t].size());
     lines.reserve(at.back() + 1); // room for the last line a reader may still end
     lines.resize(at.back());
-    RunOnThreads(count, [&](unsigned t) {
+    RunOnThreads(workers, count, [&](unsigned t) {
         std::copy(shares[t].begin(), shares[t].end(), lines.begin() + std::ptrdiff_t(at[t]));
         LineVector().swap(shares[t]);
     });
@@ -74,7 +75,7 @@ void SplitRange(const char* begin, const char* from, const char* to, LineVector&
 
 } // namespace
 
-void SplitFileText(std::string_view text, LineVector& lines, unsigned threads) {
+void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, Workers* workers) {
     if (text.empty())
         return;
     const char* begin = text.data();
@@ -85,10 +86,10 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads) {
     }
     const std::vector<std::size_t> bounds = ShareBounds(begin, std::size_t(end - begin), threads);
     std::vector<LineVector> shares(threads);
-    RunOnThreads(threads, [&](unsigned t) {
+    RunOnThreads(workers, threads, [&](unsigned t) {
         SplitRange(begin, begin + bounds[t], begin + bounds[t + 1], shares[t]);
     });
-    AppendShares(lines, shares, threads);
+    AppendShares(lines, shares, threads, workers);
 }
 
 bool FeedStandardInput(StandardInputReader& reader, platform::TextBuffer& text, std::size_t from,
@@ -161,15 +162,15 @@ void FinishStandardInput(StandardInputReader& reader, LineVector& lines) {
         EndLine(reader, lines);
 }
 
-platform::FileIdentity LoadInputFile(LineList& list, std::string_view name) {
-    const platform::FileIdentity source =
-        platform::ReadInputFile(name, list.text, platform::CoreCount());
+platform::FileIdentity LoadInputFile(LineList& list, std::string_view name, Workers& workers) {
+    const platform::FileIdentity source = platform::ReadInputFile(name, list.text, &workers);
     SplitFileText(std::string_view(list.text.data(), list.text.size()), list.lines,
-                  ThreadsForText(list.text.size()));
+                  ThreadsForText(list.text.size()), &workers);
     return source;
 }
 
-void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads) {
+void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads,
+                            Workers* workers) {
     const std::size_t size = text.size();
     threads = unsigned(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(size, 1)));
     // Each share keeps its compacted text within itself.
@@ -181,7 +182,7 @@ void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsig
         // A share after the first follows a line: a Ctrl-Z that begins it ends the input.
         readers[t].anyLine = t > 0;
     }
-    RunOnThreads(threads, [&](unsigned t) {
+    RunOnThreads(workers, threads, [&](unsigned t) {
         FeedStandardInput(readers[t], text, bounds[t], bounds[t + 1], shares[t]);
     });
     // The input ends in the first share that saw its end, or else in the last share
@@ -193,11 +194,11 @@ void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsig
         if (readers[t].ended)
             break;
     }
-    AppendShares(lines, shares, last + 1);
+    AppendShares(lines, shares, last + 1, workers);
     FinishStandardInput(readers[last], lines);
 }
 
-platform::FileIdentity ReadStandardInputLines(LineList& list) {
+platform::FileIdentity ReadStandardInputLines(LineList& list, Workers& workers) {
     constexpr std::size_t kBlock = 1 << 20;
     const platform::FileIdentity source = platform::StandardInputIdentity();
     // A redirected file is read into a buffer of its size at once.
@@ -236,7 +237,7 @@ platform::FileIdentity ReadStandardInputLines(LineList& list) {
     }
     if (gathering) {
         list.text.resize(filled);
-        SplitStandardInputText(list.text, list.lines, ThreadsForText(filled));
+        SplitStandardInputText(list.text, list.lines, ThreadsForText(filled), &workers);
         return source;
     }
     FinishStandardInput(reader, list.lines);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/Threads.h"
 #include "quorle/LineList.h"
 
 #include <string_view>
@@ -11,7 +12,8 @@ namespace quorle {
 
 // Lines end at CR, LF or CR LF; a NUL ends the text; the views point into `text`.
 // The same lines whatever the number of threads.
-void SplitFileText(std::string_view text, LineVector& lines, unsigned threads = 1);
+void SplitFileText(std::string_view text, LineVector& lines, unsigned threads = 1,
+                   platform::Workers* workers = nullptr);
 
 // Standard input: a line runs to the next LF, which (with a CR before it) is not
 // part of it; any other CR is dropped. A Ctrl-Z as the first byte of a line ends
@@ -37,11 +39,14 @@ void FinishStandardInput(StandardInputReader& reader, LineVector& lines);
 
 // The same lines from the whole input at once, on `threads` threads. The kept text
 // stays within `text`, in place.
-void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads);
+void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads,
+                            platform::Workers* workers = nullptr);
 
 // The two sources, read into the list with the platform. Each returns the file the
 // lines came from, known only when they came from a regular file.
-platform::FileIdentity LoadInputFile(LineList& list, std::string_view name);
-platform::FileIdentity ReadStandardInputLines(LineList& list);
+// The parallel steps run on `workers`.
+platform::FileIdentity LoadInputFile(LineList& list, std::string_view name,
+                                     platform::Workers& workers);
+platform::FileIdentity ReadStandardInputLines(LineList& list, platform::Workers& workers);
 
 } // namespace quorle

@@ -10,6 +10,7 @@
 namespace quorle {
 
 using platform::RunOnThreads;
+using platform::Workers;
 
 // The threads worth starting for `work` units of work when one thread does about
 // `perThread` of them in the time that starting it costs many times over.

@@ -2,6 +2,7 @@
 // guards a file runs in a child process, so this process keeps its own signals.
 #include "platform/Internal.h"
 #include "platform/Platform.h"
+#include "platform/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ TEST_F(UnixFiles, ReadsALargeFileWholeInParts) {
     Write("large.txt", text);
     for (unsigned threads : {1u, 3u, 16u}) {
         platform::TextBuffer read = {'o', 'l', 'd'};
-        platform::ReadInputFile(Path("large.txt"), read, threads);
+        platform::Workers workers(threads - 1);
+        platform::ReadInputFile(Path("large.txt"), read, &workers);
         EXPECT_TRUE(std::string(read.begin(), read.end()) == text) << threads << " threads";
     }
 }

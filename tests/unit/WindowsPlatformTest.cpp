@@ -2,6 +2,7 @@
 // keys against CompareStringA, and files. Runs under Wine as well as on Windows.
 #include "platform/Internal.h"
 #include "platform/Platform.h"
+#include "platform/Threads.h"
 #include "platform/Windows/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -282,7 +283,8 @@ TEST_F(WindowsFiles, ReadsTheWholeFileAsItIs) {
     // A large file is read in parts on several threads; the parts meet exactly.
     for (unsigned threads : {1u, 3u}) {
         platform::TextBuffer read = {'o', 'l', 'd'};
-        platform::FileIdentity identity = platform::ReadInputFile(Path("in.txt"), read, threads);
+        platform::Workers workers(threads - 1);
+        platform::FileIdentity identity = platform::ReadInputFile(Path("in.txt"), read, &workers);
         EXPECT_TRUE(std::string(read.begin(), read.end()) == text) << threads << " threads";
         EXPECT_TRUE(identity.known);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "quorle/Parallel.h"
+#include "quorle/Partition.h"
 #include "quorle/PhaseTimes.h"
 
 #include <algorithm>
@@ -139,7 +140,12 @@ void MakeEntries(const LineList& list, SortEntry* entries, KeyRecords& records, 
     }
 }
 
-using Range = std::pair<std::ptrdiff_t, std::ptrdiff_t>;
+struct EntryOrder {
+    const KeyRecords& records;
+    int operator()(const SortEntry& a, const SortEntry& b) const {
+        return CompareEntries(a, b, records);
+    }
+};
 
 // Ranges waiting for a thread, and how many are still unfinished.
 struct SharedRanges {
@@ -149,34 +155,19 @@ struct SharedRanges {
     std::size_t unfinished = 0;
 };
 
-// The quicksort whose handling of equal lines the output depends on. The pivot
-// is followed by its index while the partition moves it. Each left range is set
+// The quicksort whose handling of equal lines the output depends on. Each left range is set
 // aside (offered to other threads when `shared` is given) and the loop goes on
 // with the right one. Ranges never overlap, so the order in which they are done,
 // and by which thread, does not change the result; keeping them on the heap keeps
 // a bad input from exhausting the stack.
 void Quicksort(SortEntry* e, const KeyRecords& records, Range range, SharedRanges* shared) {
+    const EntryOrder compare{records};
     std::vector<Range> pending{range};
     while (!pending.empty()) {
         auto [left, right] = pending.back();
         pending.pop_back();
         for (;;) {
-            std::ptrdiff_t i = left, j = right, p = (left + right) / 2;
-            do {
-                while (CompareEntries(e[i], e[p], records) < 0)
-                    ++i;
-                while (CompareEntries(e[j], e[p], records) > 0)
-                    --j;
-                if (i <= j) {
-                    std::swap(e[i], e[j]);
-                    if (p == i)
-                        p = j;
-                    else if (p == j)
-                        p = i;
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
+            const auto [i, j] = PartitionSequentially(e, {left, right}, compare);
             if (left < j) {
                 if (shared != nullptr && j - left >= kShareRange) {
                     std::lock_guard<std::mutex> guard(shared->lock);
@@ -211,152 +202,6 @@ void SortWorker(SortEntry* entries, const KeyRecords& records, SharedRanges& sha
     }
 }
 
-// The partition of one range by several threads, with exactly the swaps the
-// sequential partition makes and the same I and J at its end.
-//
-// The pivot's value never changes while the partition runs, since P follows it.
-// The scan up from the left stops at the entries not below the pivot (its "up
-// stops"), the scan down from the right at those not above it ("down stops"),
-// each among entries that no swap has touched yet. So the k-th swap exchanges the
-// k-th up stop from the left with the k-th down stop from the right, as long as the
-// first lies at or before the second; the number of swaps K is the largest k for
-// which it does, which is the largest min(G(x), D(x)) over positions x, with G(x)
-// the up stops at or before x and D(x) the down stops at or after it. Each entry is
-// compared with the pivot once, by the thread whose share holds it; the swaps are
-// then found from those results alone and made in parallel, since no two share an
-// entry.
-class ParallelPartition {
-  public:
-    // `classes` has room for a byte per entry of the range.
-    ParallelPartition(SortEntry* entries, const KeyRecords& records, Range range, unsigned threads,
-                      std::uint8_t* classes, Workers& workers)
-        : workers(workers), e(entries + range.first), base(range.first),
-          size(std::size_t(range.second - range.first + 1)), shares(kSharesPerThread * threads),
-          classes(classes), upBefore(shares + 1), downFrom(shares + 1) {
-        Classify(records, entries[(range.first + range.second) / 2]);
-        CountSwaps();
-        workers.Run(shares, [this](unsigned s) { Swap(s); });
-    }
-
-    // I and J as the sequential partition leaves them.
-    Range Ends() const {
-        if (swaps == 0)
-            return At(UpStop(1), DownStop(1));
-        const std::size_t up = UpStop(swaps), down = DownStop(swaps);
-        if (down - up <= 1) // the last swap left I past J
-            return At(up + 1, down - 1);
-        // One more round of scans, over untouched entries, stops without a swap: the
-        // up scan at the next up stop or at the last down stop, which now holds an
-        // entry not below the pivot; the down scan alike.
-        const std::size_t i = swaps < upBefore[shares] ? std::min(UpStop(swaps + 1), down) : down;
-        const std::size_t j = swaps < downFrom[0] ? std::max(DownStop(swaps + 1), up) : up;
-        return At(i, j);
-    }
-
-  private:
-    static constexpr std::uint8_t kUpStop = 1, kDownStop = 2;
-    // More shares than threads, so that a thread the system holds up is made up for.
-    static constexpr unsigned kSharesPerThread = 4;
-
-    std::size_t Bound(unsigned s) const { return size * s / shares; }
-    Range At(std::size_t i, std::size_t j) const {
-        return {base + std::ptrdiff_t(i), base + std::ptrdiff_t(j)};
-    }
-
-    void Classify(const KeyRecords& records, const SortEntry pivot) {
-        std::vector<std::size_t> ups(shares), downs(shares);
-        workers.Run(shares, [&](unsigned s) {
-            std::size_t up = 0, down = 0;
-            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
-                const int order = CompareEntries(e[x], pivot, records);
-                classes[x] =
-                    std::uint8_t((order >= 0 ? kUpStop : 0) | (order <= 0 ? kDownStop : 0));
-                up += order >= 0;
-                down += order <= 0;
-            }
-            ups[s] = up;
-            downs[s] = down;
-        });
-        for (unsigned s = 0; s < shares; ++s)
-            upBefore[s + 1] = upBefore[s] + ups[s];
-        for (unsigned s = shares; s-- > 0;)
-            downFrom[s] = downFrom[s + 1] + downs[s];
-    }
-
-    // Only a share whose bound could beat the best found so far is scanned: G and D
-    // move by one at a time, so that is seldom more than the share where they cross.
-    void CountSwaps() {
-        std::vector<unsigned> order(shares);
-        for (unsigned s = 0; s < shares; ++s)
-            order[s] = s;
-        auto bound = [&](unsigned s) { return std::min(upBefore[s + 1], downFrom[s]); };
-        std::sort(order.begin(), order.end(),
-                  [&](unsigned a, unsigned b) { return bound(a) > bound(b); });
-        swaps = 0;
-        for (unsigned s : order) {
-            if (bound(s) <= swaps)
-                break;
-            std::size_t up = upBefore[s], down = downFrom[s];
-            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
-                up += classes[x] & kUpStop;
-                swaps = std::max(swaps, std::min(up, down));
-                down -= (classes[x] & kDownStop) >> 1;
-            }
-        }
-    }
-
-    // The position of the k-th up stop from the left (k from 1).
-    std::size_t UpStop(std::size_t k) const {
-        unsigned s =
-            unsigned(std::upper_bound(upBefore.begin(), upBefore.end(), k - 1) - upBefore.begin()) -
-            1;
-        std::size_t seen = upBefore[s];
-        for (std::size_t x = Bound(s);; ++x)
-            if ((classes[x] & kUpStop) && ++seen == k)
-                return x;
-    }
-
-    // The position of the k-th down stop from the right (k from 1).
-    std::size_t DownStop(std::size_t k) const {
-        unsigned s = shares - 1;
-        while (downFrom[s] < k)
-            --s;
-        std::size_t seen = downFrom[s + 1];
-        for (std::size_t x = Bound(s + 1);; --x)
-            if ((classes[x - 1] & kDownStop) && ++seen == k)
-                return x - 1;
-    }
-
-    // The swaps whose up stop lies in share s.
-    void Swap(unsigned s) {
-        std::size_t k = upBefore[s];
-        const std::size_t last = std::min(upBefore[s + 1], swaps);
-        if (k >= last)
-            return;
-        std::size_t down = DownStop(k + 1);
-        for (std::size_t x = Bound(s);; ++x) {
-            if (!(classes[x] & kUpStop))
-                continue;
-            std::swap(e[x], e[down]);
-            if (++k == last)
-                return;
-            do
-                --down;
-            while (!(classes[down] & kDownStop));
-        }
-    }
-
-    Workers& workers;
-    SortEntry* const e;
-    const std::ptrdiff_t base;
-    const std::size_t size;
-    const unsigned shares;
-    std::uint8_t* const classes;       // what the pivot comparison gave each entry
-    std::vector<std::size_t> upBefore; // up stops in the shares before share s
-    std::vector<std::size_t> downFrom; // down stops in share s and those after it
-    std::size_t swaps = 0;
-};
-
 // Sorts entries [0, n) on `threads` threads. Range by range, each on one thread,
 // the first partitions would keep the others waiting: so the top levels, until
 // there is a range for every thread, are each partitioned by all of them.
@@ -385,9 +230,8 @@ void SortEntries(SortEntry* e, const KeyRecords& records, std::size_t n, unsigne
                 classes.reset(new std::uint8_t[n]);
             const unsigned partitioners =
                 unsigned(std::min<std::size_t>(threads, size / kPartitionShare));
-            const auto [i, j] =
-                ParallelPartition(e, records, {left, right}, partitioners, classes.get(), workers)
-                    .Ends();
+            const auto [i, j] = PartitionInParallel(e, {left, right}, EntryOrder{records},
+                                                    partitioners, classes.get(), workers);
             if (left < j)
                 below.emplace_back(left, j);
             if (i < right)

@@ -30,6 +30,7 @@ runs=(
     "switches_sjis switches ja_JP.SJIS"
     "line_order line_order C.UTF-8"
     "line_order_sjis line_order ja_JP.SJIS"
+    "partition partition C.UTF-8"
 )
 pids=()
 for run in "${runs[@]}"; do

@@ -167,3 +167,41 @@ TEST(FormatResult, SameBytesAsEmitResultForAnyThreadCount) {
 }
 
 } // namespace
+
+namespace {
+
+// Written block by block while later blocks are formatted: small blocks, many of
+// them, runs of identical lines across block edges, and as many threads as blocks
+// in flight allow.
+TEST(FormatResult, BlocksWrittenWhileOthersAreFormattedGiveTheSameBytes) {
+    std::mt19937 random(3);
+    Lines input;
+    for (int i = 0; i < 20000; ++i)
+        input.push_back(std::string(random() % 3, 'a') + (random() % 2 ? "B" : "b"));
+    quorle::LineList list = ListOf(input);
+    quorle::SortLines(list, 4);
+    for (bool descending : {false, true}) {
+        for (bool drop : {false, true}) {
+            std::string expected;
+            for (const std::string& line : Emitted(list, descending, drop))
+                expected += line + "\r\n";
+            for (unsigned threads : {2u, 3u, 8u}) {
+                platform::Workers workers(threads);
+                std::string got;
+                std::size_t writes = 0;
+                quorle::FormatResult(
+                    list, descending, drop, threads,
+                    [&](std::string_view block) {
+                        got += block;
+                        ++writes;
+                    },
+                    &workers, 64);
+                EXPECT_EQ(got, expected)
+                    << "descending " << descending << " drop " << drop << " threads " << threads;
+                EXPECT_GT(writes, 1000u) << "not written block by block";
+            }
+        }
+    }
+}
+
+} // namespace

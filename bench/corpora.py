@@ -24,8 +24,13 @@ SKK_CANDIDATES = ["/usr/share/skk/SKK-JISYO.L", "/usr/share/skk/SKK-JISYO"]
 SEED = 20240601
 CHUNK = 500_000  # lines per worker task; part of the recipe, since it fixes the seeds
 
-FULL = {"latin": 1_000_000, "ja": 1_000_000, "growth": [100_000, 300_000, 1_000_000, 3_000_000, 10_000_000]}
-QUICK = {"latin": 100_000, "ja": 100_000, "growth": [10_000, 30_000, 100_000, 300_000, 1_000_000]}
+FULL = {"latin": 1_000_000, "ja": 1_000_000, "skk_passes": 6,
+        "growth": [100_000, 300_000, 1_000_000, 3_000_000, 10_000_000]}
+QUICK = {"latin": 100_000, "ja": 100_000, "skk_passes": 1,
+         "growth": [10_000, 30_000, 100_000, 300_000, 1_000_000]}
+# Small inputs, the common job of a filter: the same files in both modes.
+SMALL = [10_000, 30_000]
+THREE_LINES = "pear\nApple\napple\n"
 
 # Any change to this script invalidates every file it wrote.
 with open(__file__, "rb") as _self:
@@ -66,6 +71,25 @@ def skk_words():
         except UnicodeEncodeError:
             continue
         kept.append(word)
+    return kept
+
+
+def skk_lines():
+    """The dictionary's entry lines, as they stand, that Shift-JIS can carry."""
+    path = next((p for p in SKK_CANDIDATES if os.path.exists(p)), None)
+    if path is None:
+        sys.exit("corpora.py: no SKK dictionary in /usr/share/skk (package skkdic)")
+    text = subprocess.run(["iconv", "-f", "EUC-JP", "-t", "UTF-8", path], check=True,
+                          capture_output=True).stdout.decode("utf-8")
+    kept = []
+    for line in text.splitlines():
+        if not line or line.startswith(";"):
+            continue
+        try:
+            line.encode("cp932")
+        except UnicodeEncodeError:
+            continue
+        kept.append(line)
     return kept
 
 
@@ -162,6 +186,14 @@ def main():
                      [(f"ja-sjis-{label(n)}.txt", "cp932"), (f"ja-utf8-{label(n)}.txt", "utf-8")])
         for n in sizes["growth"]:
             write_corpus(pool, out_dir, f"words{n}", union, n, True, [(f"words-{label(n)}.txt", "utf-8")])
+        for n in SMALL:
+            write_corpus(pool, out_dir, f"small{n}", union, n, True, [(f"small-{label(n)}.txt", "utf-8")])
+        lines = skk_lines()
+        passes = sizes["skk_passes"]
+        write_corpus(pool, out_dir, "skk", lines, passes * len(lines), False,
+                     [(f"skk-x{passes}.txt", "cp932")])
+    with open(os.path.join(out_dir, "three.txt"), "w") as f:
+        f.write(THREE_LINES)
 
 
 if __name__ == "__main__":

@@ -52,26 +52,38 @@ def main():
 
     rows = []  # measure, corpus, quorle value, peer, peer value, target
 
+    # The targets are for English; French and German are shown beside it.
     for lang in ("en", "fr", "de"):
         t = load_times(times_dir, lang)
-        for peer, target in (("c-sort", 0.5), ("rust-sort", 1.0), ("locale-sort", 0.25)):
-            rows.append(("time", manifest[lang]["file"], t["quorle"], peer, t[peer], target))
-    for corpus, target in (("ja-sjis", 0.5), ("ja-utf8", None)):
+        for peer, target in (("c-sort", 0.25), ("rust-sort", 0.40), ("locale-sort", 0.10)):
+            rows.append(("time", manifest[lang]["file"], t["quorle"], peer, t[peer],
+                         target if lang == "en" else None))
+    for corpus, target in (("ja-sjis", 0.5), ("ja-utf8", None), ("skk", 0.35)):
         t = load_times(times_dir, corpus)
         rows.append(("time", manifest[corpus]["file"], t["quorle"], "c-sort", t["c-sort"], target))
+    for corpus, peer, target in (("small-10k", "c-sort", 1.0), ("small-10k", "rust-sort", None),
+                                 ("small-30k", "c-sort", 0.8), ("small-30k", "rust-sort", None),
+                                 ("three", "locale-sort", 1.3), ("three", "c-sort", None)):
+        t = load_times(times_dir, corpus)
+        rows.append(("time", manifest[corpus]["file"], t["quorle"], peer, t[peer], target))
 
     mem_dir = os.path.join(times_dir, "memory")
     peaks = {tool: load_peak_kib(os.path.join(mem_dir, f"{tool}.txt")) for tool in TOOL_NAMES}
-    for peer, target in (("c-sort", 0.6), ("rust-sort", None), ("locale-sort", None)):
+    for peer, target in (("c-sort", 0.6), ("rust-sort", 1.2), ("locale-sort", None)):
         rows.append(("peak memory", f"en-{base}.txt", peaks["quorle"], peer, peaks[peer], target))
 
     growth_times = {label: load_times(times_dir, f"words-{label}") for label in growth}
     big, small = growth[-1], growth[-3]  # ten times the lines apart
     growth_name = f"time {big} / time {small}"
     for tool in TOOL_NAMES:
-        ratio_target = 12.0 if tool == "quorle" else None
+        ratio_target = 10.0 if tool == "quorle" else None
         rows.append((growth_name, f"words-{big}.txt", growth_times[big][tool],
                      f"{tool} at {small}", growth_times[small][tool], ratio_target, tool))
+
+    # Memory beyond the input text, per line, on the largest corpus: not a ratio.
+    with open(os.path.join(mem_dir, "quorle-big.tsv")) as f:
+        big_file, big_bytes, big_lines = f.read().split("\t")
+    beyond = (load_peak_kib(os.path.join(mem_dir, "quorle-big.txt")) * 1024 - int(big_bytes)) / int(big_lines)
 
     # The table: quorle's figure, the peer's, their ratio and the target.
     table = []
@@ -108,6 +120,13 @@ def main():
         peer = TOOL_NAMES.get(r["peer"], r["peer"])
         print(f"{r['measure']:<18} {r['corpus']:<18} {r['subject']:<11} {figure(r['value'], r['unit']):>10}   "
               f"{peer:<26} {figure(r['peer_value'], r['unit']):>10} {r['ratio']:>7.3f} {target:>8}  {r['result']}")
+    beyond_target = 45 if mode == "full" else None
+    print(f"{'memory beyond input':<18} {big_file:<18} {'quorle':<11} {beyond:>8.1f} B a line"
+          f"{'':>38}{'<= 45' if beyond_target else '':>8}  {verdict(beyond, beyond_target)}")
+    table.append({"mode": mode, "measure": "memory beyond input", "corpus": big_file,
+                  "subject": "quorle", "value": beyond, "peer": "-", "peer_value": 1, "unit": "B/line",
+                  "ratio": beyond, "target": "" if beyond_target is None else beyond_target,
+                  "result": verdict(beyond, beyond_target)})
     checked = [r for r in table if r["result"] != "-"]
     passed = sum(r["result"] == "PASS" for r in checked)
     print(f"\n{passed} of {len(checked)} targets met. <locale> is en_US.UTF-8; the Japanese corpora "

@@ -179,6 +179,13 @@ time_corpus ja-utf8 "ja-utf8-$base.txt" ja_JP.UTF-8 "$(runs_for "$base")" quorle
 for size in "${growth[@]}"; do
     time_corpus "words-$size" "words-$size.txt" "$en" "$(runs_for "$size")" "${all[@]}"
 done
+# Small inputs, where starting up and the first key count most: many runs.
+time_corpus small-10k small-10k.txt "$en" 40 quorle c-sort rust-sort
+time_corpus small-30k small-30k.txt "$en" 40 quorle c-sort rust-sort
+time_corpus three three.txt "$en" 100 quorle locale-sort c-sort
+skk=skk-x6.txt
+((quick)) && skk=skk-x1.txt
+time_corpus skk "$skk" ja_JP.SJIS "$(runs_for "$base")" quorle c-sort
 
 # --- Peak memory --------------------------------------------------------------
 say "Peak memory on en-$base.txt"
@@ -192,6 +199,16 @@ for tool in "${all[@]}"; do
     fi
     printf '%-12s %s\n' "$tool" "$(grep 'Maximum resident' "$mem/$tool.txt")"
 done
+rm -f "$out/tmp"/mem.*.out
+# What quorle holds beyond the input text, per line, on the largest growth corpus.
+big=words-${growth[-1]}.txt
+cmd=$(tool_command quorle "$en" "$out/corpora/$big" "$out/tmp/mem.big.out")
+if ! /usr/bin/time -v -o "$mem/quorle-big.txt" sh -c "$cmd"; then
+    echo "BROKEN: quorle failed on $big under /usr/bin/time" >&2
+    broken=1
+fi
+printf '%s\t%s\t%s\n' "$big" "$(stat -c %s "$out/corpora/$big")" "$(lines_of "$out/corpora/$big")" \
+    >"$mem/quorle-big.tsv"
 rm -f "$out/tmp"/mem.*.out
 
 # --- Report -------------------------------------------------------------------

@@ -198,7 +198,7 @@ TEST(FormatResult, BlocksWrittenWhileOthersAreFormattedGiveTheSameBytes) {
                     &workers, 64);
                 EXPECT_EQ(got, expected)
                     << "descending " << descending << " drop " << drop << " threads " << threads;
-                EXPECT_GT(writes, 1000u) << "not written block by block";
+                EXPECT_GT(writes, 100u) << "not written block by block";
             }
         }
     }

@@ -10,9 +10,14 @@ set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libicu-dev)
 # clang with its sanitizer and fuzzer run-times for the sanitizer and fuzz builds;
-# llvm-14 for the symbolizer that puts file and line into their reports.
+# llvm-14 for the symbolizer that puts file and line into their reports; the word
+# lists that tests/order/order_distance.py --core measures the order on (the other
+# languages' lists it installs itself when asked for them).
 test_packages=(libgtest-dev googletest python3 util-linux locales
-    g++-mingw-w64-i686 wine wine32:i386 clang-14 libclang-rt-14-dev llvm-14)
+    g++-mingw-w64-i686 wine wine32:i386 clang-14 libclang-rt-14-dev llvm-14
+    wamerican wfrench wngerman wspanish witalian wportuguese wdutch wswedish wdanish
+    wnorwegian wpolish wukrainian wbulgarian hunspell-cs hunspell-hu hunspell-ru
+    hunspell-el hunspell-tr skkdic)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;

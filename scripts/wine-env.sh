@@ -66,8 +66,12 @@ quorle_use_locales() {
             local base="${name%%[.@]*}" codeset="${name#*.}" modifier=""
             codeset="${codeset%%@*}"
             [[ $name == *@* ]] && modifier="@${name#*@}"
-            localedef -i "$base$modifier" -f "$codeset" "$quorle_locpath/$name" >/dev/null 2>&1 ||
-                echo "wine-env: localedef $name failed (is the locales package installed?)" >&2
+            # A failure may leave a partial locale behind; Wine then still has LC_ALL.
+            if ! localedef -i "$base$modifier" -f "$codeset" "$quorle_locpath/$name" \
+                >/dev/null 2>&1; then
+                rm -rf "${quorle_locpath:?}/$name"
+                echo "wine-env: localedef $name failed; Wine has only LC_ALL to go by" >&2
+            fi
         done
     ) 9>"$quorle_root/build/locale.lock"
     export LOCPATH="$quorle_locpath"

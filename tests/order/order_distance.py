@@ -51,61 +51,60 @@ SKK = "/usr/share/skk/SKK-JISYO.L"
 class Language:
     name: str  # as the table shows it
     locale: str  # the Linux locale, and Wine's
-    codepage: str  # Python's name for the Windows ANSI code page
     package: str
     source: str  # dict:FILE[:ENCODING], hunspell:NAME, skk:lines or skk:words
     linux_codesets: tuple = ("UTF-8",)
     core: bool = True  # measured in the test command; the others only with --all
 
-
-def western(name, locale, package, source, core=True):
-    return Language(name, locale, "cp1252", package, source, core=core)
+    @property
+    def codepage(self):  # the Windows ANSI code page, as Python names it
+        return wine.code_page(self.locale)
 
 
 LANGUAGES = {
-    "en": western("English", "en_US.UTF-8", "wamerican", "dict:american-english"),
-    "fr": western("French", "fr_FR.UTF-8", "wfrench", "dict:french"),
-    "de": western("German", "de_DE.UTF-8", "wngerman", "dict:ngerman"),
-    "es": western("Spanish", "es_ES.UTF-8", "wspanish", "dict:spanish"),
-    "it": western("Italian", "it_IT.UTF-8", "witalian", "dict:italian"),
-    "pt": western("Portuguese", "pt_PT.UTF-8", "wportuguese", "dict:portuguese"),
-    "nl": western("Dutch", "nl_NL.UTF-8", "wdutch", "dict:dutch"),
-    "sv": western("Swedish", "sv_SE.UTF-8", "wswedish", "dict:swedish:latin-1"),
-    "da": western("Danish", "da_DK.UTF-8", "wdanish", "dict:danish"),
-    "nb": western("Norwegian", "nb_NO.UTF-8", "wnorwegian", "dict:bokmaal:latin-1"),
-    "ca": western("Catalan", "ca_ES.UTF-8", "wcatalan", "dict:catalan", core=False),
-    "is": western("Icelandic", "is_IS.UTF-8", "hunspell-is", "hunspell:is_IS", core=False),
-    "pl": Language("Polish", "pl_PL.UTF-8", "cp1250", "wpolish", "dict:polish"),
-    "cs": Language("Czech", "cs_CZ.UTF-8", "cp1250", "hunspell-cs", "hunspell:cs_CZ"),
-    "hu": Language("Hungarian", "hu_HU.UTF-8", "cp1250", "hunspell-hu", "hunspell:hu_HU"),
-    "sk": Language("Slovak", "sk_SK.UTF-8", "cp1250", "hunspell-sk", "hunspell:sk_SK", core=False),
-    "sl": Language("Slovenian", "sl_SI.UTF-8", "cp1250", "hunspell-sl", "hunspell:sl_SI",
+    "en": Language("English", "en_US.UTF-8", "wamerican", "dict:american-english"),
+    "fr": Language("French", "fr_FR.UTF-8", "wfrench", "dict:french"),
+    "de": Language("German", "de_DE.UTF-8", "wngerman", "dict:ngerman"),
+    "es": Language("Spanish", "es_ES.UTF-8", "wspanish", "dict:spanish"),
+    "it": Language("Italian", "it_IT.UTF-8", "witalian", "dict:italian"),
+    "pt": Language("Portuguese", "pt_PT.UTF-8", "wportuguese", "dict:portuguese"),
+    "nl": Language("Dutch", "nl_NL.UTF-8", "wdutch", "dict:dutch"),
+    "sv": Language("Swedish", "sv_SE.UTF-8", "wswedish", "dict:swedish:latin-1"),
+    "da": Language("Danish", "da_DK.UTF-8", "wdanish", "dict:danish"),
+    "nb": Language("Norwegian", "nb_NO.UTF-8", "wnorwegian", "dict:bokmaal:latin-1"),
+    "ca": Language("Catalan", "ca_ES.UTF-8", "wcatalan", "dict:catalan", core=False),
+    "is": Language("Icelandic", "is_IS.UTF-8", "hunspell-is", "hunspell:is_IS", core=False),
+    "pl": Language("Polish", "pl_PL.UTF-8", "wpolish", "dict:polish"),
+    "cs": Language("Czech", "cs_CZ.UTF-8", "hunspell-cs", "hunspell:cs_CZ"),
+    "hu": Language("Hungarian", "hu_HU.UTF-8", "hunspell-hu", "hunspell:hu_HU"),
+    "sk": Language("Slovak", "sk_SK.UTF-8", "hunspell-sk", "hunspell:sk_SK", core=False),
+    "sl": Language("Slovenian", "sl_SI.UTF-8", "hunspell-sl", "hunspell:sl_SI",
                    core=False),
-    "hr": Language("Croatian", "hr_HR.UTF-8", "cp1250", "hunspell-hr", "hunspell:hr_HR",
+    "hr": Language("Croatian", "hr_HR.UTF-8", "hunspell-hr", "hunspell:hr_HR",
                    core=False),
-    "ro": Language("Romanian", "ro_RO.UTF-8", "cp1250", "hunspell-ro", "hunspell:ro_RO",
+    "ro": Language("Romanian", "ro_RO.UTF-8", "hunspell-ro", "hunspell:ro_RO",
                    core=False),
-    "ru": Language("Russian", "ru_RU.UTF-8", "cp1251", "hunspell-ru", "hunspell:ru_RU"),
-    "uk": Language("Ukrainian", "uk_UA.UTF-8", "cp1251", "wukrainian", "dict:ukrainian"),
-    "bg": Language("Bulgarian", "bg_BG.UTF-8", "cp1251", "wbulgarian", "dict:bulgarian"),
-    "el": Language("Greek", "el_GR.UTF-8", "cp1253", "hunspell-el", "hunspell:el_GR"),
-    "tr": Language("Turkish", "tr_TR.UTF-8", "cp1254", "hunspell-tr", "hunspell:tr_TR"),
-    "he": Language("Hebrew", "he_IL.UTF-8", "cp1255", "hunspell-he", "hunspell:he_IL",
+    "ru": Language("Russian", "ru_RU.UTF-8", "hunspell-ru", "hunspell:ru_RU"),
+    "uk": Language("Ukrainian", "uk_UA.UTF-8", "wukrainian", "dict:ukrainian"),
+    "bg": Language("Bulgarian", "bg_BG.UTF-8", "wbulgarian", "dict:bulgarian"),
+    "el": Language("Greek", "el_GR.UTF-8", "hunspell-el", "hunspell:el_GR"),
+    "tr": Language("Turkish", "tr_TR.UTF-8", "hunspell-tr", "hunspell:tr_TR"),
+    "he": Language("Hebrew", "he_IL.UTF-8", "hunspell-he", "hunspell:he_IL",
                    core=False),
-    "ar": Language("Arabic", "ar_SA.UTF-8", "cp1256", "hunspell-ar", "hunspell:ar", core=False),
-    "lt": Language("Lithuanian", "lt_LT.UTF-8", "cp1257", "hunspell-lt", "hunspell:lt_LT",
+    "ar": Language("Arabic", "ar_SA.UTF-8", "hunspell-ar", "hunspell:ar", core=False),
+    "lt": Language("Lithuanian", "lt_LT.UTF-8", "hunspell-lt", "hunspell:lt_LT",
                    core=False),
-    "lv": Language("Latvian", "lv_LV.UTF-8", "cp1257", "hunspell-lv", "hunspell:lv_LV",
+    "lv": Language("Latvian", "lv_LV.UTF-8", "hunspell-lv", "hunspell:lv_LV",
                    core=False),
-    "et": Language("Estonian", "et_EE.UTF-8", "cp1257", "myspell-et", "hunspell:et_EE",
+    "et": Language("Estonian", "et_EE.UTF-8", "myspell-et", "hunspell:et_EE",
                    core=False),
-    "vi": Language("Vietnamese", "vi_VN.UTF-8", "cp1258", "hunspell-vi", "hunspell:vi_VN",
+    "vi": Language("Vietnamese", "vi_VN.UTF-8", "hunspell-vi", "hunspell:vi_VN",
                    core=False),
-    "th": Language("Thai", "th_TH.UTF-8", "cp874", "hunspell-th", "hunspell:th_TH", core=False),
-    "ko": Language("Korean", "ko_KR.UTF-8", "cp949", "hunspell-ko", "hunspell:ko", core=False),
-    "ja-lines": Language("Japanese, SKK dictionary lines", "ja_JP.UTF-8", "cp932", "skkdic",
+    "th": Language("Thai", "th_TH.UTF-8", "hunspell-th", "hunspell:th_TH", core=False),
+    "ko": Language("Korean", "ko_KR.UTF-8", "hunspell-ko", "hunspell:ko", core=False),
+    "ja-lines": Language("Japanese, SKK dictionary lines", "ja_JP.UTF-8", "skkdic",
                          "skk:lines", linux_codesets=("UTF-8", "SJIS")),
-    "ja-words": Language("Japanese, SKK candidate words", "ja_JP.UTF-8", "cp932", "skkdic",
+    "ja-words": Language("Japanese, SKK candidate words", "ja_JP.UTF-8", "skkdic",
                          "skk:words", linux_codesets=("UTF-8", "SJIS")),
 }
 
@@ -209,6 +208,7 @@ def ensure_packages(languages):
                  f"    sudo apt-get install -y {' '.join(missing)}")
     print(f"installing {' '.join(missing)}", file=sys.stderr)
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(["apt-get", "update", "-q"], check=True, env=env, stdout=sys.stderr)
     subprocess.run(["apt-get", "install", "-y", "-q"] + missing, check=True, env=env,
                    stdout=sys.stderr)
 

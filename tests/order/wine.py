@@ -35,3 +35,27 @@ def environment(locale):
     if path:
         env["LOCPATH"] = path
     return env
+
+
+# The ANSI code page Windows gives each language, as Python names it; 1252 for
+# the rest, C and POSIX included (Wine makes those en-US).
+_CODE_PAGES = {
+    "cp874": ["th"], "cp932": ["ja"], "cp949": ["ko"],
+    "cp1250": ["pl", "cs", "hu", "sk", "sl", "hr", "ro", "bs", "sq"],
+    "cp1251": ["ru", "uk", "bg", "be", "mk"], "cp1253": ["el"], "cp1254": ["tr", "az"],
+    "cp1255": ["he"], "cp1256": ["ar", "fa", "ur"], "cp1257": ["lt", "lv", "et"],
+    "cp1258": ["vi"],
+}
+
+
+def code_page(locale):
+    language = locale.split("_")[0].split(".")[0]
+    return next((page for page, languages in _CODE_PAGES.items() if language in languages),
+                "cp1252")
+
+
+def windows_locale(locale):
+    """The POSIX locale Wine is started under: the same language, in UTF-8."""
+    if locale in ("C", "POSIX") or locale.startswith(("C.", "POSIX.")):
+        return "C"
+    return locale.split(".")[0].split("@")[0] + ".UTF-8"

@@ -160,24 +160,26 @@ def read_words(language) -> List[str]:
     return lines if rest == "lines" else list(skk_candidates(lines))
 
 
+def fits(text, codepage):
+    try:
+        return text.encode(codepage).decode(codepage) == text
+    except UnicodeError:
+        return False
+
+
 def in_code_page(word, codepage) -> Optional[str]:
     """The word as the code page can carry it: composed where the code page has the
     composed letter, with combining marks where it has only those (Vietnamese in
     1258); None when it cannot."""
-    def fits(text):
-        try:
-            return text.encode(codepage).decode(codepage) == text
-        except UnicodeError:
-            return False
     composed = unicodedata.normalize("NFC", word)
-    if fits(composed):
+    if fits(composed, codepage):
         return composed
     out = ""
     # Each letter with the combining marks that follow it.
     for cluster in re.findall(r".[\u0300-\u036f]*", unicodedata.normalize("NFD", word), re.S):
         for cut in range(len(cluster), 0, -1):
             head = unicodedata.normalize("NFC", cluster[:cut])
-            if fits(head) and fits(cluster[cut:]):
+            if fits(head, codepage) and fits(cluster[cut:], codepage):
                 out += head + cluster[cut:]
                 break
         else:
@@ -186,16 +188,29 @@ def in_code_page(word, codepage) -> Optional[str]:
 
 
 def corpus(language, sample: Optional[int]) -> List[str]:
-    """The words the code page carries, once each, in a fixed shuffled order."""
-    kept = set()
-    for word in read_words(language):
-        if word and "\ufffd" not in word:
-            word = in_code_page(word, language.codepage)
-            if word:
-                kept.add(word)
-    words = sorted(kept)
-    random.Random(f"{SEED}/{language.source}").shuffle(words)
-    return words[:sample] if sample else words
+    """The words the code page carries, once each, shuffled with a fixed seed."""
+    codepage = language.codepage
+    words = [w for w in dict.fromkeys(read_words(language)) if w and "\ufffd" not in w]
+    # Most words are composed and made of characters the code page has: each
+    # character is tried once, and only the other words one by one.
+    text = "\n".join(words)
+    foreign = [c for c in set(text) if not fits(c, codepage)]
+    if foreign or not unicodedata.is_normalized("NFC", text):
+        odd = re.compile("[" + "".join(map(re.escape, foreign)) + "]") if foreign else None
+        kept = {}
+        for word in words:
+            if (odd is None or not odd.search(word)) and unicodedata.is_normalized("NFC", word):
+                kept[word] = None
+            else:
+                fitted = in_code_page(word, codepage)
+                if fitted:
+                    kept[fitted] = None
+        words = list(kept)
+    rng = random.Random(f"{SEED}/{language.source}")
+    if sample and sample < len(words):
+        return rng.sample(words, sample)
+    rng.shuffle(words)
+    return words
 
 
 def ensure_packages(languages):
@@ -322,7 +337,7 @@ def main():
         os.makedirs(args.keep, exist_ok=True)
     with (contextlib.nullcontext(args.keep) if args.keep else
           tempfile.TemporaryDirectory(prefix="quorle-distance-")) as work, \
-            concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(measure, k, LANGUAGES[k], args, work) for k in keys]
         failed = False
         for future in futures:

@@ -15,12 +15,14 @@ shows in some output. Ends with "N passed, N failed".
 """
 import argparse
 import concurrent.futures
+import dataclasses
 import os
 import random
 import shlex
 import subprocess
 import sys
 import tempfile
+from typing import List
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases as table  # noqa: E402
@@ -117,8 +119,17 @@ def input_orders(lines, ranks):
     return orders, open_
 
 
-def runs(args):
-    """(name, POSIX locale, Python codec, lines, input order, expected lines) per run."""
+@dataclasses.dataclass
+class Run:
+    name: str
+    locale: str = ""  # the POSIX locale the program runs under
+    codec: str = ""  # how its lines are written
+    given: List[str] = dataclasses.field(default_factory=list)
+    expected: List[str] = dataclasses.field(default_factory=list)
+    fault: str = ""  # in the table itself
+
+
+def runs(args) -> List[Run]:
     out = []
     for number, (locale, chain) in enumerate(table.CHAINS, 1):
         lines, ranks = ranked(chain)
@@ -126,9 +137,8 @@ def runs(args):
         name = f"#{number} {locale}: {lines[0]!r} .. {lines[-1]!r}"
         if untold:
             k = untold[0][0]
-            out.append((name, None, None, lines, None,
-                        f"no input order tells apart how {lines[k]!r} and {lines[k + 1]!r} "
-                        "are ordered"))
+            out.append(Run(name, fault=f"no input order tells how {lines[k]!r} and "
+                                       f"{lines[k + 1]!r} are ordered"))
             continue
         if args.platform == "windows":
             settings = [(wine.windows_locale(locale), wine.code_page(locale))]
@@ -141,7 +151,7 @@ def runs(args):
                 label = name + (f" [{posix}]" if posix != locale else "") + \
                     (f" #{n + 1}" if len(orders) > 1 else "")
                 expected = [lines[i] for i in quicksort(order, by_rank(ranks))]
-                out.append((label, posix, codec, [lines[i] for i in order], None, expected))
+                out.append(Run(label, posix, codec, [lines[i] for i in order], expected))
     return out
 
 
@@ -174,30 +184,30 @@ def ask_helper(args, locale, chain):
     return problems
 
 
-def run(args, name, posix, codec, given, _, expected):
-    if posix is None:
-        return [f"the table: {expected}"]
+def run(args, case: Run):
+    if case.fault:
+        return [f"the table: {case.fault}"]
     try:
-        data = b"".join(line.encode(codec) + b"\n" for line in given)
+        data = b"".join(line.encode(case.codec) + b"\n" for line in case.given)
     except UnicodeEncodeError as error:
-        return [f"the table: a line that {codec} cannot carry: {error}"]
+        return [f"the table: a line that {case.codec} cannot carry: {error}"]
     if args.platform == "windows":
-        env = wine.environment(posix)
+        env = wine.environment(case.locale)
     else:
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
-        env["LC_ALL"] = posix
+        env["LC_ALL"] = case.locale
     result = subprocess.run(shlex.split(args.program), input=data, capture_output=True, env=env,
                             timeout=args.timeout)
-    want = b"".join(line.encode(codec) + b"\r\n" for line in expected)
+    want = b"".join(line.encode(case.codec) + b"\r\n" for line in case.expected)
     problems = []
     if result.returncode != 0:
         problems.append(f"exit code {result.returncode}")
     if result.stderr:
         problems.append(f"stderr {result.stderr[:300]!r}")
     if result.stdout != want:
-        got = result.stdout.decode(codec, errors="replace").split("\r\n")
+        got = result.stdout.decode(case.codec, errors="replace").split("\r\n")
         problems.append(f"order {got[:-1] if got[-1:] == [''] else got}\n"
-                        f"      expected {expected}")
+                        f"      expected {case.expected}")
     return problems
 
 
@@ -212,10 +222,10 @@ def main():
                         "running the helper (windows_order.exe) about each chain")
     args = parser.parse_args()
 
-    planned = [r for r in runs(args) if args.filter in r[0]]
+    planned = [r for r in runs(args) if args.filter in r.name]
     counts = {"passed": 0, "failed": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = {pool.submit(run, args, *r): r[0] for r in planned}
+        futures = {pool.submit(run, args, r): r.name for r in planned}
         if args.helper:
             for number, (locale, chain) in enumerate(table.CHAINS, 1):
                 name = f"#{number} {locale}: CompareStringA"

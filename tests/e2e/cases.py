@@ -375,17 +375,16 @@ CASES = [
          expect=Expect(stdout=crlf("a", "a "))),
     Case("empty lines collapse with /D", args=["/D"], stdin=b"\n\nb\n\n",
          expect=Expect(stdout=crlf("", "b"))),
-    # The order itself is the platform's collation; these rows pin down ICU's. (Wine's
-    # collation also orders kana types as equal, so Windows has its own unit check
-    # that sort keys agree with CompareStringA.)
+    # The order itself is the Windows order on both systems; tests/order holds its
+    # table. These rows check that the program's input paths reach it.
     Case("accents order by the collation, not by bytes", stdin="f\né\nz\ne\n".encode(),
          expect=Expect(stdout=crlf("e", "é", "f", "z")), platforms=("linux",)),
-    Case("kana types order apart under Japanese", env={"LC_ALL": "ja_JP.UTF-8"},
+    Case("kana types order apart under Japanese, katakana first", env={"LC_ALL": "ja_JP.UTF-8"},
          args=["/D"], stdin="ア\nあ\nア\nあ\n".encode(),
-         expect=Expect(stdout=crlf("あ", "ア")), platforms=("linux",)),
+         expect=Expect(stdout=crlf("ア", "あ"))),
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
          stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
-         expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("あ"), sjis("ア"), sjis("い")))),
+         expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("ア"), sjis("あ"), sjis("い")))),
     Case("Shift-JIS lines keep their bytes", env={"LC_ALL": "ja_JP.SJIS"}, args=["/D"],
          stdin=sjis("表\nｱ\n表\n") + b"\x95\n",
          expect=lambda c: Expect(stdout=None),

@@ -184,6 +184,22 @@ def fold(text, nofold):
     return "".join(c if c in nofold else chr(icu.Char.foldCase(ord(c), 0)) for c in text)
 
 
+def decomposed_for_icu(c):
+    o = ord(c)
+    return 0xC0 <= o < 0x250 or 0x1E00 <= o < 0x2000 or 0x370 <= o < 0x530
+
+
+def to_icu(text):
+    """What the key maker hands ICU for `text`, as far as the repertoire goes:
+    accented Latin, Greek and Cyrillic letters as their letter and accents."""
+    nfd = icu.Normalizer2.getNFDInstance()
+    return "".join(nfd.normalize(c) if decomposed_for_icu(c) else c for c in text)
+
+
+def icu_key(collator_, text):
+    return collator_.getSortKey(to_icu(text))
+
+
 def quote(text):
     return "'" + text.replace("'", "''") + "'"
 
@@ -311,12 +327,16 @@ def script_order(table):
     return "[reorder " + " ".join(scripts + ["Hani"]) + "]"  # ideographs come last
 
 
-def single_rules(order, single, base):
+def single_rules(order, single, base, marks):
+    """Rules that put the characters of `order` in Windows order over the collation
+    `base`: groups of one primary weight moved where ICU has them elsewhere, and the
+    members of a group placed where ICU places them otherwise. `marks` gives the
+    Windows weights of the combining accents, which `base` already orders."""
     primary = icu.RuleBasedCollator(base) if base else icu.Collator.createInstance(icu.Locale("root"))
     primary.setStrength(icu.Collator.PRIMARY)
     full = collator(base)
-    ip = {c: primary.getSortKey(c) for c in order}
-    ik = {c: full.getSortKey(c) for c in order}
+    ip = {c: icu_key(primary, c) for c in order}
+    ik = {c: icu_key(full, c) for c in order}
     groups = [list(g) for _, g in groupby(order, key=lambda c: single[c][0])]
     reps = [ip[g[0]] for g in groups]
     owners = {}
@@ -332,16 +352,65 @@ def single_rules(order, single, base):
             for k in range(len(g) - 1))
         if gi in kept and (len(g) == 1 or (members_agree and inside_agrees)):
             continue
-        if gi in kept:
-            rule = "&" + quote(g[0])
-        elif gi == 0:  # first of all: before the first group left in place
-            rule = "&[before 1]" + quote(groups[min(kept)][0]) + "<" + quote(g[0])
+        if gi not in kept:
+            if gi == 0:  # first of all: before the first group left in place
+                rules.append("&[before 1]" + quote(groups[min(kept)][0]) + "<" + quote(g[0]))
+            else:
+                rules.append("&" + quote(groups[gi - 1][-1]) + "<" + quote(g[0]))
+        rules += member_rules(g, single, ip, marks)
+    return rules
+
+
+def member_rules(group, single, ip, marks):
+    """The members of a group after its first, the plain letter. Windows adds an
+    accent's weight to its letter's, and ICU weighs a letter and its accents as the
+    letter and then the accents, which the accents' rules put in Windows order: so an
+    accented letter that is its letter and accents needs no rule. Tailoring one
+    would make every plain letter start a contraction, which slows every key. The
+    other members (ª, ø, the full-width forms) are placed among the accented ones as
+    their own weight says, as the letter followed by the accent they come after."""
+    head = group[0]
+    by_weight = sorted((w[1][0], m) for m, w in marks.items() if len(w[1]) == 1)
+    # (A mark's weight is what it gives a plain letter, whose own is 2.)
+    head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
+
+    head_spelled = to_icu(head)
+
+    def follows_from_accents(c):
+        spelled = to_icu(c)
+        return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
+                len(spelled) > len(head_spelled) and ip[c] == ip[head] and
+                all(m in marks for m in spelled[len(head_spelled):]))
+
+    rules, previous, anchor = [], head, None
+    for c in group[1:]:
+        if follows_from_accents(c):
+            previous = c
+            continue
+        diacritic = single[c][1]
+        if len(diacritic) > 1:  # no single weight to place it by: after the one before
+            rules.append("&" + quote(previous) + windows_relation(single[previous], single[c]) +
+                         quote(c))
+            previous = c
+            continue
+        weight = (diacritic[0] if diacritic else 2) - head_weight + 2
+        lower = [(w, m) for w, m in by_weight if w <= weight]
+        if weight == 2:
+            at, relation = "&" + quote(head), "<<<" if single[c][2] != single[head][2] else "="
+        elif lower:
+            w, m = lower[-1]
+            at = "&" + quote(head + "\u034F" + m)
+            relation = "<<" if w < weight else ("<<<" if single[c][2] else "=")
+        elif by_weight:
+            at, relation = "&[before 2]" + quote(head + "\u034F" + by_weight[0][1]), "<<"
         else:
-            rule = "&" + quote(groups[gi - 1][-1]) + "<" + quote(g[0])
-        for k in range(1, len(g)):
-            rule += windows_relation(single[g[k - 1]], single[g[k]]) + quote(g[k])
-        if "<" in rule or "=" in rule:
-            rules.append(rule)
+            at, relation = "&" + quote(head), "<<"
+        if anchor is not None and anchor[0] == at:
+            rules[-1] += windows_relation(single[anchor[1]], single[c]) + quote(c)
+        else:
+            rules.append(at + relation + quote(c))
+        anchor = (at, c)
+        previous = c
     return rules
 
 
@@ -368,7 +437,7 @@ def expansion_rules(single, expansions, windows_keys_of, base):
         before = expansions[c] < spelled_weights
         low, high = (c, text) if before else (text, c)
         relation = windows_relation(*sorted([spelled_weights, expansions[c]]))
-        if icu_relation(icu_collator.getSortKey(low), icu_collator.getSortKey(high)) == relation:
+        if icu_relation(icu_key(icu_collator, low), icu_key(icu_collator, high)) == relation:
             continue
         level = {"=": "", "<<": "[before 2]", "<<<": "[before 3]"}[relation]
         rules.append("&" + (level if before else "") + quote(text) + relation + quote(c))
@@ -379,26 +448,50 @@ def expansion_rules(single, expansions, windows_keys_of, base):
 KANA_VOICED_MARKS = "\u3099\u309A\u309B\u309C\uFF9E\uFF9F"
 
 
-def diacritic_rules(table, base):
-    """The marks Windows weighs as accents alone (Thai tone marks, Vietnamese tones,
-    Hebrew points), in Windows order where ICU orders them otherwise: one chain for
-    the marks of each script, since ICU has room for only so many between two of its
+# A letter of each script to weigh a combining mark on; Windows weighs a mark on its
+# own otherwise than on a letter.
+MARK_BASES = {"Thai": "ก", "Hebr": "א", "Arab": "ب"}
+
+
+def mark_base(mark):
+    return MARK_BASES.get(icu.Script.getScript(mark).getShortName(), "a")
+
+
+def mark_weights(probe, name, table):
+    """The combining marks Windows weighs as accents (Thai tone marks, Vietnamese
+    tones, Hebrew points), each as the weights it gives a letter. Marks that are
+    another mark written otherwise (U+0340 for U+0300) are left out: tailoring one
+    tailors the other."""
+    nfd = icu.Normalizer2.getNFDInstance()
+    marks = sorted(c for c in set(table.diacritic_only) | {chr(o) for o in range(0x300, 0x370)}
+                   if c not in KANA_VOICED_MARKS and nfd.normalize(c) == c and
+                   icu.Char.charType(c) == icu.UCharCategory.NON_SPACING_MARK)
+    bases = sorted({mark_base(m) for m in marks})
+    keys = probe_keys(probe, name, bases + [mark_base(m) + m for m in marks])
+    plain = {b: sections(k)[0] for b, k in zip(bases, keys)}
+    # Only the marks that leave their letter's primary weight as it is.
+    return {m: tuple(sections(k)[:3]) for m, k in zip(marks, keys[len(bases):])
+            if sections(k)[0] == plain[mark_base(m)]}
+
+
+def diacritic_rules(weights, base):
+    """The marks in Windows order where ICU orders them otherwise: one chain for the
+    marks of each script, since ICU has room for only so many between two of its
     own accents."""
-    marks = {c: w for c, w in table.diacritic_only.items() if c not in KANA_VOICED_MARKS}
     by_script = {}
-    for m in marks:
+    for m in weights:
         by_script.setdefault(icu.Script.getScript(m).getShortName(), []).append(m)
     c = collator(base)
     rules = []
     for script in sorted(by_script):
-        order = sorted(by_script[script], key=lambda m: (marks[m][1], ord(m)))
-        keys = {m: c.getSortKey("a" + m) for m in order}
-        if all(icu_relation(keys[a], keys[b]) == windows_relation(marks[a], marks[b])
+        order = sorted(by_script[script], key=lambda m: (weights[m], ord(m)))
+        keys = {m: c.getSortKey(mark_base(m) + m) for m in order}
+        if all(icu_relation(keys[a], keys[b]) == windows_relation(weights[a], weights[b])
                for a, b in zip(order, order[1:])):
             continue
         rule = "&" + quote(order[0])
         for a, b in zip(order, order[1:]):
-            rule += windows_relation(marks[a], marks[b]) + quote(b)
+            rule += windows_relation(weights[a], weights[b]) + quote(b)
         rules.append(rule)
     return rules
 
@@ -418,7 +511,7 @@ def lowering_marks(probe, name, table, rules):
     for pair, key in zip(pairs, probe_keys(probe, name, pairs)):
         p, d, k, _, _ = sections(key)
         base = table.regular[pair[0]]
-        if p == base[0] and (d, k) < base[1:] and c.getSortKey(pair) > c.getSortKey(pair[0]):
+        if p == base[0] and (d, k) < base[1:] and icu_key(c, pair) > icu_key(c, pair[0]):
             out.append("&[before 2]" + quote(pair[0]) + "<<" + quote(pair))
     return out
 
@@ -454,7 +547,7 @@ def apart_rules(probe, name, table, rules, pairs, windows):
     characters apart, by way of the grapheme joiner, which stops ICU's contractions.
     These come last, as they copy weights that later rules could still change."""
     c = collator(rules)
-    by_icu = {x for x in pairs if c.getSortKey(x) != c.getSortKey(x[0] + "\u034F" + x[1])}
+    by_icu = {x for x in pairs if icu_key(c, x) != icu_key(c, x[0] + "\u034F" + x[1])}
     out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x) for x in sorted(by_icu - set(windows))]
     # Three letters around a pair either joins (Hungarian nny, which ICU reads as
     # ny ny): where Windows reads them as a letter and a pair, ICU is told so too.
@@ -467,7 +560,7 @@ def apart_rules(probe, name, table, rules, pairs, windows):
         p = sections(key)[0]
         for head, tail in ((triple[:1], triple[1:]), (triple[:2], triple[2:])):
             split = primary.get(head, b"") + primary.get(tail, b"")
-            if p == split and c.getSortKey(triple) != c.getSortKey(head + "\u034F" + tail):
+            if p == split and icu_key(c, triple) != icu_key(c, head + "\u034F" + tail):
                 out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(triple))
                 break
     return out
@@ -479,7 +572,7 @@ def code_points(text):
 
 def mismatches(rules, order, single):
     c = collator(rules)
-    keys = {x: c.getSortKey(x) for x in order}
+    keys = {x: icu_key(c, x) for x in order}
     bad = []
     for a, b in zip(order, order[1:]):
         w, i = windows_relation(single[a], single[b]), icu_relation(keys[a], keys[b])
@@ -594,8 +687,10 @@ def main():
     order, single, expansions = target(default_table, nofold)
     # Accents alone first: the letters' rules that follow may then re-tailor the
     # accented letters their canonical closure reaches.
-    default_rules = diacritic_rules(default_table, reorder)
-    default_rules += single_rules(order, single, "\n".join(default_rules) + "\n" + reorder)
+    weights = mark_weights(args.probe, DEFAULT_LOCALE, default_table)
+    default_rules = diacritic_rules(weights, reorder)
+    default_rules += single_rules(order, single, "\n".join(default_rules) + "\n" + reorder,
+                                  weights)
     default_rules += expansion_rules(
         single, expansions, lambda s: probe_keys(args.probe, DEFAULT_LOCALE, s),
         "\n".join(default_rules) + "\n" + reorder)
@@ -657,8 +752,9 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     pairs, windows = windows_pairs(probe, name, table)
     table.regular.update({x: w for x, w in windows.items() if len(w[0]) == 2})
     order, single, expansions = target(table, nofold)
-    extra = diacritic_rules(table, base)
-    extra += single_rules(order, single, base + "\n" + "\n".join(extra))
+    weights = mark_weights(probe, name, table)
+    extra = diacritic_rules(weights, base)
+    extra += single_rules(order, single, base + "\n" + "\n".join(extra), weights)
     extra += expansion_rules(single, expansions, lambda s: probe_keys(probe, name, s),
                              base + "\n" + "\n".join(extra))
     extra += lowering_marks(probe, name, table, base + "\n" + "\n".join(extra))

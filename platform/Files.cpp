@@ -1,27 +1,8 @@
-// Files and the console: reading the input, and the buffered line sinks.
+// Files and the console: reading the input, the buffered sinks, and the output
+// policy, over the port's primitives.
 #include "Platform.h"
 
 #include "Internal.h"
-
-#include <cstring>
-
-namespace platform {
-
-struct Output {
-    std::intptr_t handle = -1;
-    bool console = false; // a console gets each line at once
-    std::unique_ptr<char[]> buffer;
-    std::size_t used = 0;
-    // Sorting a file onto itself: the result goes to `temporaryPath` first and is
-    // moved over `replacedPath` once it is complete.
-    std::string temporaryPath;
-    std::string replacedPath;
-    // Written over in place, without being emptied first: cut to length when closed.
-    bool cutAtClose = false;
-    std::uint64_t written = 0;
-};
-
-} // namespace platform
 
 #if defined(_WIN32)
 #include "Windows/Files.inc"
@@ -29,37 +10,103 @@ struct Output {
 #include "Unix/Files.inc"
 #endif
 
+#include <cstring>
+
 namespace platform {
+
+using internal::Handle;
+using internal::OutputWay;
+
+struct Output {
+    Handle handle = internal::kNoHandle;
+    bool console = false; // a console gets each line at once
+    std::unique_ptr<char[]> buffer;
+    std::size_t used = 0;
+    OutputWay way = OutputWay::Create;
+    // With Replace: the new file that is moved over the input once complete.
+    internal::Replacement replacement;
+    // With InPlace: what was written, the length the file is cut to when closed.
+    std::uint64_t written = 0;
+};
+
 namespace {
 
 constexpr std::size_t kOutputBufferSize = 1 << 20;
 
+// Inlined, so that the report names the place of the call.
+[[gnu::always_inline]] inline void RaiseOnFailure(int textFileErrorCode) {
+    if (textFileErrorCode != 0)
+        RaiseInOutError(textFileErrorCode);
+}
+
+// Makes the replacement and has an interruption delete it from the moment it exists.
+bool MakeGuardedReplacement(Output& output, const std::string& name) {
+    internal::HoldInterruptions();
+    const bool made = internal::MakeReplacement(name, output.handle, output.replacement);
+    if (made && !output.replacement.temporary.empty())
+        internal::GuardReplacement(output.replacement.temporary);
+    internal::AllowInterruptions();
+    return made;
+}
+
+void DiscardReplacement(Output& output) {
+    internal::HoldInterruptions();
+    internal::CloseFile(output.handle);
+    output.handle = internal::kNoHandle;
+    internal::RemoveReplacement(output.replacement);
+    internal::ReleaseReplacement();
+    internal::AllowInterruptions();
+}
+
+// The input is replaced only by a result that is safely on the disk; on any failure
+// the replacement goes and the input stays as it was. Once the replacement has a
+// name, an interruption waits until it has been moved or deleted.
+int CommitReplacement(Output& output) {
+    int code = internal::SyncFile(output.handle);
+    internal::HoldInterruptions();
+    if (code == 0)
+        code = internal::NameReplacement(output.handle, output.replacement);
+    if (code == 0)
+        internal::GuardReplacement(output.replacement.temporary);
+    const int closed = internal::CloseFile(output.handle);
+    output.handle = internal::kNoHandle;
+    if (code == 0)
+        code = closed;
+    if (code == 0)
+        code = internal::MoveReplacement(output.replacement);
+    if (code != 0)
+        internal::RemoveReplacement(output.replacement);
+    internal::ReleaseReplacement();
+    internal::AllowInterruptions();
+    return code;
+}
+
 // On a failed write the half-written replacement goes, the input stays as it was.
 [[noreturn]] void FailOutput(Output& output, int textFileErrorCode) {
-    if (!output.temporaryPath.empty())
+    if (output.way == OutputWay::Replace && output.handle != internal::kNoHandle)
         DiscardReplacement(output);
     RaiseInOutError(textFileErrorCode);
+}
+
+void WriteOut(Output& output, const char* data, std::size_t size) {
+    if (int code = internal::WriteAll(output.handle, data, size); code != 0)
+        FailOutput(output, code);
+    output.written += size;
 }
 
 void Flush(Output& output) {
     if (output.used == 0)
         return;
-    int code = 0;
     std::size_t used = output.used;
     output.used = 0;
-    if (!WriteAll(output.handle, output.buffer.get(), used, code))
-        FailOutput(output, code);
-    output.written += used;
+    WriteOut(output, output.buffer.get(), used);
 }
 
 void Put(Output& output, std::string_view bytes) {
     if (output.used + bytes.size() > kOutputBufferSize) {
         Flush(output);
         if (bytes.size() > kOutputBufferSize) {
-            int code = 0;
-            if (!WriteAll(output.handle, bytes.data(), bytes.size(), code))
-                FailOutput(output, code);
-            output.written += bytes.size();
+            WriteOut(output, bytes.data(), bytes.size());
             return;
         }
     }
@@ -68,56 +115,147 @@ void Put(Output& output, std::string_view bytes) {
     output.used += bytes.size();
 }
 
-Output MakeOutput(std::intptr_t handle) {
+Output MakeOutput(Handle handle) {
     Output output;
     output.handle = handle;
-    output.console = IsConsole(handle);
+    output.console = internal::IsConsole(handle);
     output.buffer.reset(new char[kOutputBufferSize]);
     return output;
 }
 
 } // namespace
 
+namespace internal {
+
+OutputPlan PlanOutput(const OutputFacts& facts, std::uint64_t resultSize) {
+    if (!facts.isInput)
+        return {OutputWay::Create, OutputWay::Create};
+    // Writing over the input is safe only with room for the whole result made sure
+    // of first; without its size the file is emptied and written like any other.
+    const OutputWay overwrite = resultSize > 0 ? OutputWay::InPlace : OutputWay::Create;
+    // A move would part the file from its other links. A file the user may not
+    // write is refused as it would be when written in place.
+    if (facts.otherLinks || !facts.writable)
+        return {overwrite, overwrite};
+    return {OutputWay::Replace, overwrite};
+}
+
+} // namespace internal
+
+bool FileExists(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        return false;
+    return internal::FindsFile(std::string(name));
+}
+
+FileIdentity ReadInputFile(std::string_view name, std::vector<char>& text) {
+    const Handle file = internal::OpenInputFile(std::string(name));
+    const FileIdentity identity = internal::IdentityOf(file);
+    const std::uint64_t length = internal::RemainingLength(file);
+    // Room for one byte more than the file holds, so that the read meeting its end
+    // needs no more room; a file that grows meanwhile is read to its new end.
+    text.resize(length < SIZE_MAX / 2 ? std::size_t(length) + 1 : 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size())
+            text.resize(text.size() * 2);
+        std::size_t got = 0;
+        RaiseOnFailure(internal::ReadBytes(file, text.data() + filled, text.size() - filled, got));
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    text.resize(filled);
+    RaiseOnFailure(internal::CloseFile(file));
+    return identity;
+}
+
+std::size_t ReadStandardInput(char* into, std::size_t capacity) {
+    std::size_t got = 0;
+    RaiseOnFailure(internal::ReadBytes(internal::StandardInputHandle(), into, capacity, got));
+    return got;
+}
+
+FileIdentity StandardInputIdentity() {
+    return internal::IdentityOf(internal::StandardInputHandle());
+}
+
+std::uint64_t StandardInputLength() {
+    return internal::RemainingLength(internal::StandardInputHandle());
+}
+
 void OutputDeleter::operator()(Output* output) const {
     delete output;
 }
 
 Output& StandardOutput() {
-    static Output output = MakeOutput(StandardOutputHandle());
+    static Output output = MakeOutput(internal::StandardOutputHandle());
     return output;
+}
+
+void WriteText(Output& output, std::string_view text) {
+    if (!output.console) {
+        Put(output, text);
+        return;
+    }
+    while (!text.empty()) {
+        const std::size_t lineFeed = text.find('\n');
+        const std::size_t take = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+        Put(output, text.substr(0, take));
+        if (lineFeed != std::string_view::npos)
+            Flush(output);
+        text.remove_prefix(take);
+    }
 }
 
 void WriteLine(Output& output, std::string_view line) {
     Put(output, line);
-    Put(output, "\r\n");
-    if (output.console)
-        Flush(output);
-}
-
-bool IsConsole(const Output& output) {
-    return output.console;
-}
-
-void WriteText(Output& output, std::string_view text) {
-    Put(output, text);
-    if (output.console)
-        Flush(output);
+    WriteText(output, "\r\n");
 }
 
 OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
                           std::uint64_t resultSize) {
+    const std::string path(name);
     OutputFile file(new Output);
-    OpenNativeOutput(*file, name, input, resultSize);
-    file->console = IsConsole(file->handle);
+    // Made before any file is, so that running out of memory leaves none behind.
     file->buffer.reset(new char[kOutputBufferSize]);
+    const internal::OutputPlan plan =
+        internal::PlanOutput(internal::ExamineOutputName(path, input), resultSize);
+    file->way = plan.first;
+    if (file->way == OutputWay::Replace && !MakeGuardedReplacement(*file, path))
+        file->way = plan.fallback;
+    if (file->way != OutputWay::Replace) {
+        const bool inPlace = file->way == OutputWay::InPlace;
+        RaiseOnFailure(internal::OpenForWriting(path, !inPlace, file->handle));
+        // Room for the whole result, before a byte of the input is written over.
+        if (int code = inPlace ? internal::ReserveRoom(file->handle, resultSize) : 0; code != 0) {
+            internal::CloseFile(file->handle);
+            RaiseInOutError(code);
+        }
+    }
+    file->console = internal::IsConsole(file->handle);
     return file;
 }
 
 void CloseOutputFile(OutputFile file) {
-    Flush(*file);
+    Output& output = *file;
+    Flush(output);
     int code = 0;
-    if (!CloseNativeOutput(*file, code))
-        FailOutput(*file, code);
+    switch (output.way) {
+    case OutputWay::Replace:
+        code = CommitReplacement(output);
+        break;
+    case OutputWay::InPlace: {
+        code = internal::SetFileLength(output.handle, output.written);
+        const int closed = internal::CloseFile(output.handle);
+        code = code != 0 ? code : closed;
+        break;
+    }
+    case OutputWay::Create:
+        code = internal::CloseFile(output.handle);
+        break;
+    }
+    RaiseOnFailure(code);
 }
 
 namespace internal {
@@ -128,8 +266,7 @@ void FlushStandardOutput() {
 
 void FlushStandardOutputQuietly() {
     Output& output = StandardOutput();
-    int ignored = 0;
-    WriteAll(output.handle, output.buffer.get(), output.used, ignored);
+    WriteAll(output.handle, output.buffer.get(), output.used);
     output.used = 0;
 }
 

@@ -1,14 +1,41 @@
-// What the platform's own files share with each other, never seen by the program.
+// The port contract, and what the platform's own files share; never seen by the program.
+//
+// The shared files (Process.cpp, Text.cpp, Collation.cpp, Files.cpp) each include
+// the .inc of the same name from the port's directory (Unix/ or Windows/). A port
+// defines every hook declared in `platform::internal` below, and these functions
+// of Platform.h, which share nothing between systems:
+//   Process.inc    ExecutableSuffix
+//   Text.inc       CharacterLength, SameTextIgnoreCase, LowerCase
+//   Collation.inc  SortKeyMaker
+// Hooks that return `int` give 0 on success, otherwise the text-file error code of
+// the failure: the error number the user knows from the Windows system.
 #pragma once
 
+#include "Platform.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-namespace platform::internal {
+namespace platform {
+
+// ---------------------------------------------------------------- the error report
+// (Process.cpp) Flush standard output, write the two-line report to standard error,
+// exit code 1. The report names the code address the call was made from.
+[[noreturn]] void RaiseInOutError(int textFileErrorCode);
+[[noreturn]] void RaiseFileOpenError(std::string_view fullPath, std::string_view systemText);
+
+namespace internal {
+
+// ---------------------------------------------------------------- shared helpers
+
+// Full path of the running executable (Process.cpp).
+std::string ProgramPath();
 
 // Standard output is written out as the program ends, through the checked path...
 void FlushStandardOutput();
-// ...and by the error report, which must not fail in turn.
+// ...and by the error report, which must not fail in turn (Files.cpp).
 void FlushStandardOutputQuietly();
 
 // A text built without the heap, for reports written when memory has run out.
@@ -24,4 +51,107 @@ struct FixedText {
     std::string_view View() const { return {data, size}; }
 };
 
-} // namespace platform::internal
+// The output policy (Files.cpp): how an output file is written, decided from what
+// the port finds out about its name.
+enum class OutputWay {
+    Create,  // created, or emptied and written
+    Replace, // written to a new file beside it, which is moved over it once complete
+    InPlace, // written over without being emptied, room reserved first; cut at close
+};
+
+struct OutputFacts {
+    bool isInput = false;    // the name reaches the file the input was read from
+    bool otherLinks = false; // that file has more hard links, which a move would part from it
+    bool writable = false;   // the user may write that file
+};
+
+struct OutputPlan {
+    OutputWay first;
+    OutputWay fallback; // taken when `first` is Replace and no replacement can be made
+};
+
+// `resultSize` is the most the result can take, 0 when unknown.
+OutputPlan PlanOutput(const OutputFacts& facts, std::uint64_t resultSize);
+
+// ---------------------------------------------------------------- Process.inc
+
+// Sets up what the system needs before anything else runs.
+void StartNativeProgram();
+// The parameters as the system hands them over; number 0 is replaced afterwards.
+ParameterList NativeParameters(int argc, char** argv);
+// Writes the full path of the running executable into `buffer`; its length, 0 if unknown.
+std::size_t ModulePath(char* buffer, std::size_t capacity);
+// The code address as the report shows it, the same from run to run.
+std::uint32_t CodeAddress(const void* address);
+// Writes the finished report to standard error as the console shows it; no heap, no failure.
+void WriteReport(const char* text, std::size_t size);
+// Ends the process at once with `code`, running no destructors.
+[[noreturn]] void EndProcess(int code);
+
+// ---------------------------------------------------------------- Text.inc
+
+// Whether a one-byte character ends the directory part of a path.
+bool IsPathSeparator(char c);
+
+// ---------------------------------------------------------------- Files.inc
+
+using Handle = std::intptr_t; // a file descriptor or a HANDLE
+constexpr Handle kNoHandle = -1;
+
+Handle StandardInputHandle();
+Handle StandardOutputHandle();
+// Whether the handle writes to a console, which is to get each line at once.
+bool IsConsole(Handle handle);
+// Whether a file that is not a directory has the name (not empty, no NUL); a name
+// holding wildcards has one when an entry of its directory matches it.
+bool FindsFile(const std::string& name);
+// Opens an existing file for reading, other readers allowed; or the file-open report.
+Handle OpenInputFile(const std::string& name);
+// The identity of a regular file; unknown for anything else.
+FileIdentity IdentityOf(Handle handle);
+// The bytes from the handle's position to the end of a regular file; 0 for anything else.
+std::uint64_t RemainingLength(Handle handle);
+// Reads at most `capacity` bytes; `got` is 0 at the end, and a broken pipe is the end.
+int ReadBytes(Handle handle, char* into, std::size_t capacity, std::size_t& got);
+int WriteAll(Handle handle, const char* data, std::size_t size);
+int CloseFile(Handle handle);
+
+// The facts the output policy decides on; all false when the name is not the input.
+OutputFacts ExamineOutputName(const std::string& name, const FileIdentity& input);
+// Opens the file for writing: created or emptied when `empty`, else as it stands.
+int OpenForWriting(const std::string& name, bool empty, Handle& handle);
+// Makes sure `size` bytes can be written from the start, leaving the position there;
+// only a full disk is a failure (a file system that cannot reserve is written anyway).
+int ReserveRoom(Handle handle, std::uint64_t size);
+int SetFileLength(Handle handle, std::uint64_t length);
+// Writes the file's data out to the disk.
+int SyncFile(Handle handle);
+
+// A new file beside the one it is to replace, in the same directory.
+struct Replacement {
+    std::string target;    // the full path of the file it replaces
+    std::string temporary; // its own name; empty while it has none
+};
+// Makes the replacement of the existing file `name`, with that file's mode and
+// owner, open for writing; false when none can be made there.
+bool MakeReplacement(const std::string& name, Handle& handle, Replacement& replacement);
+// Gives a replacement made without a name a new one beside its target (the handle
+// still open); nothing to do for one that has its name already.
+int NameReplacement(Handle handle, Replacement& replacement);
+// Moves the closed replacement over its target.
+int MoveReplacement(const Replacement& replacement);
+// Deletes the closed replacement, if it has a name.
+void RemoveReplacement(const Replacement& replacement);
+
+// An interruption of the program (Ctrl-C, a terminating signal or console event)
+// deletes the file at the guarded path before the process ends as it otherwise
+// would. Between Hold and Allow an interruption waits, so that making, naming,
+// moving or deleting a replacement and guarding it happen as one step; Guard and
+// Release are called only between them.
+void HoldInterruptions();
+void AllowInterruptions();
+void GuardReplacement(const std::string& path);
+void ReleaseReplacement();
+
+} // namespace internal
+} // namespace platform

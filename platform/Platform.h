@@ -1,7 +1,8 @@
 // What quorle needs from the operating system, and nothing more.
 //
-// Everything here is implemented twice, once over POSIX and ICU (Unix/) and once
-// over the Windows API (Windows/); the rest of the program sees only this header.
+// The program sees only this header. It is implemented once, in the shared files
+// beside it, over a port for each system (Unix/: POSIX and ICU; Windows/: the
+// Windows API); Internal.h is the contract a port fulfils.
 // Texts are byte strings in the user's ANSI code set and are never transcoded.
 //
 // Failures: every function here that touches a file either succeeds or ends the
@@ -27,26 +28,16 @@ void StartProgram();
 using ParameterList = std::vector<std::string>;
 ParameterList ProgramParameters(int argc, char** argv);
 
-// Full path of the running executable.
-std::string ProgramPath();
-
-// How the system's executables end.
-#if defined(_WIN32)
-constexpr std::string_view kExecutableSuffix = ".exe";
-#else
-constexpr std::string_view kExecutableSuffix = "";
-#endif
+// How the system's executables end: ".exe", or nothing.
+std::string_view ExecutableSuffix();
 
 // Flushes standard output and ends the process.
 [[noreturn]] void ExitProgram(int code);
 
 // ---------------------------------------------------------------- failures
 
-// The error report: flush standard output, write the two-line report to standard
-// error, exit code 1. Each raises the report for one kind of platform failure;
-// the report names the code address the call was made from.
-[[noreturn]] void RaiseInOutError(int textFileErrorCode);
-[[noreturn]] void RaiseFileOpenError(std::string_view fullPath, std::string_view systemText);
+// The error report for memory exhaustion: flush standard output, write the report
+// to standard error, exit code 1.
 [[noreturn]] void RaiseOutOfMemory();
 
 // ---------------------------------------------------------------- ANSI text
@@ -100,7 +91,7 @@ struct FileIdentity {
 // (a name holding wildcards exists when an entry of its directory matches it).
 bool FileExists(std::string_view name);
 
-// Reads the whole file into `text` (replacing its contents).
+// Reads the whole file into `text` (replacing its contents); returns its identity.
 FileIdentity ReadInputFile(std::string_view name, std::vector<char>& text);
 
 // Reads the next block of standard input into `into`; 0 at its end (a broken pipe
@@ -113,8 +104,8 @@ FileIdentity StandardInputIdentity();
 // The length of that file from where standard input stands; 0 when unknown.
 std::uint64_t StandardInputLength();
 
-// A line sink: standard output or an output file. Lines are written with CR LF;
-// output is buffered in large blocks, or passed on line by line to a console.
+// A sink: standard output or an output file. What is written is buffered in large
+// blocks, except that a console gets each line as soon as it is complete.
 struct Output;
 struct OutputDeleter {
     void operator()(Output* output) const;
@@ -124,18 +115,17 @@ using OutputFile = std::unique_ptr<Output, OutputDeleter>;
 Output& StandardOutput();
 
 // Creates or empties the file. When it is the file the input came from, the result
-// goes to a new file beside it that replaces the input only once it is complete;
-// where that cannot be done, room for `resultSize` bytes (at most what will be
-// written; 0 when unknown) is made sure of before the input is written over.
+// goes to a new file beside it that replaces the input only once it is complete,
+// and that an interruption of the program deletes; where that cannot be done, room
+// for `resultSize` bytes (the most the result can take; 0 when unknown) is made
+// sure of before the input is written over.
 OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
                           std::uint64_t resultSize = 0);
 
+// Writes the line and CR LF.
 void WriteLine(Output& output, std::string_view line);
 
-// Whether the output is a console, which gets each line as it is written.
-bool IsConsole(const Output& output);
-
-// Writes the bytes as they are (a message line brings its own CR LF).
+// Writes the bytes as they are: lines that bring their own CR LF.
 void WriteText(Output& output, std::string_view text);
 
 // Writes out what is buffered and closes the file.

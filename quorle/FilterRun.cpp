@@ -1,62 +1,85 @@
+// The filter run: the switches, the input, the order and the output, in that order.
 #include "quorle/FilterRun.h"
 
 #include "quorle/LineOrder.h"
 #include "quorle/LineReaders.h"
-#include "quorle/Messages.h"
 #include "quorle/Parallel.h"
+#include "quorle/Texts.h"
 #include "switches/Switches.h"
 
+#include <string>
+
 namespace quorle {
+namespace {
 
-using switches::FindSwitch;
-using switches::SwitchValue;
+// The state of one run, as the switches give it.
+struct RunSwitches {
+    bool InputGiven = false;
+    bool OutputGiven = false;
+    bool Descending = false;
+    bool DropDuplicates = false;
+    std::string InputFileName;
+    std::string OutputFileName;
+};
 
-void Refuse(std::string_view message) {
-    platform::Output& out = platform::StandardOutput();
-    platform::WriteLine(out, message);
+// The switch set: every switch the program knows, each looked up once. The first
+// parameter that carries a letter gives its value; a switch without one gives "".
+RunSwitches ReadSwitches(const platform::ParameterList& parameters) {
+    using switches::FindSwitch;
+    using switches::SwitchValue;
+    RunSwitches run;
+    const int input = FindSwitch(parameters, 'I');
+    run.InputGiven = input != 0;
+    run.InputFileName = SwitchValue(parameters, input);
+    const int output = FindSwitch(parameters, 'O');
+    run.OutputGiven = output != 0;
+    run.OutputFileName = SwitchValue(parameters, output);
+    run.Descending = FindSwitch(parameters, 'R') != 0;
+    run.DropDuplicates = FindSwitch(parameters, 'D') != 0;
+    return run;
+}
+
+// The program's own refusal: one message line on standard output, exit code 99.
+[[noreturn]] void Refuse(std::string_view message) {
+    platform::WriteLine(platform::StandardOutput(), message);
     platform::ExitProgram(99);
 }
 
+// Fills the list from the input file or from standard input, refusing a missing or
+// empty input file. Returns the file the lines came from, when they came from one.
+platform::FileIdentity CollectInput(const RunSwitches& run, LineList& list) {
+    if (!run.InputGiven)
+        return ReadStandardInputLines(list); // always at least one line
+    if (!platform::FileExists(run.InputFileName))
+        Refuse(texts::kInputNotFound);
+    const platform::FileIdentity source = LoadInputFile(list, run.InputFileName);
+    if (list.lines.empty())
+        Refuse(" " + run.InputFileName + std::string(texts::kIsEmptyFile));
+    return source;
+}
+
+} // namespace
+
 void RunFilter(const platform::ParameterList& parameters) {
-    RunSwitches run;
-    run.InputGiven = FindSwitch(parameters, 'I') != 0;
-    if (int output = FindSwitch(parameters, 'O'); output != 0) {
-        run.OutputGiven = true;
-        run.OutputFileName = SwitchValue(parameters, output);
-        // Only the name itself is tested; the directory part may hold anything.
-        if (!switches::IsPlainFileName(platform::FileNamePart(run.OutputFileName)))
-            Refuse(messages::kCannotWriteOutput);
-    }
-    run.Descending = FindSwitch(parameters, 'R') != 0;
-    run.DropDuplicates = FindSwitch(parameters, 'D') != 0;
+    const RunSwitches run = ReadSwitches(parameters);
+    // Only the name itself is tested; the directory part may hold anything.
+    if (run.OutputGiven && !switches::IsPlainFileName(platform::FileNamePart(run.OutputFileName)))
+        Refuse(texts::kCannotWriteOutput);
 
     LineList list;
-    if (run.InputGiven) {
-        std::string inputName = SwitchValue(parameters, FindSwitch(parameters, 'I'));
-        if (!platform::FileExists(inputName))
-            Refuse(messages::kInputNotFound);
-        LoadInputFile(list, inputName);
-        if (list.lines.empty())
-            Refuse(" " + inputName + std::string(messages::kIsEmptyFile));
-    } else {
-        ReadStandardInputLines(list); // always at least one line
-    }
-
+    const platform::FileIdentity source = CollectInput(run, list);
     SortLines(list);
 
     // Opened only now, so the input may be the output: the file is sorted in place.
     platform::OutputFile file;
     if (run.OutputGiven)
-        file = platform::OpenOutputFile(run.OutputFileName, list.source, ResultSizeBound(list));
+        file = platform::OpenOutputFile(run.OutputFileName, source, ResultSizeBound(list));
     platform::Output& sink = run.OutputGiven ? *file : platform::StandardOutput();
-    if (platform::IsConsole(sink)) {
-        auto EmitLine = [&sink](std::string_view line) { platform::WriteLine(sink, line); };
-        EmitResult(list, run.Descending, run.DropDuplicates, EmitLine);
-    } else {
-        // The same bytes, made on all cores: sorted lines lie all over the text.
-        FormatResult(list, run.Descending, run.DropDuplicates, DefaultThreads(list.lines.size()),
-                     [&sink](std::string_view block) { platform::WriteText(sink, block); });
-    }
+    // Sorted lines lie all over the text, so the output is put together on all cores.
+    FormatResult(list, run.Descending, run.DropDuplicates, DefaultThreads(list.lines.size()),
+                 [&sink](std::string_view lines) { platform::WriteText(sink, lines); });
+    // Closing the file may wait for the disk (a replacement is synced before it is
+    // moved over the input): the list, the run's largest memory, is given back first.
     list = LineList();
     if (run.OutputGiven)
         platform::CloseOutputFile(std::move(file));

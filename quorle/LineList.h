@@ -2,8 +2,6 @@
 // view into it. Sorting reorders the views, never the text.
 #pragma once
 
-#include "platform/Platform.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -19,8 +17,6 @@ struct Line {
 struct LineList {
     std::vector<char> text;
     std::vector<Line> lines;
-    // The file the input came from, so that sorting it onto itself is safe.
-    platform::FileIdentity source;
 };
 
 inline std::string_view LineAt(const LineList& list, std::size_t index) {

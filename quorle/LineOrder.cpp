@@ -1,5 +1,6 @@
 #include "quorle/LineOrder.h"
 
+#include "platform/Platform.h"
 #include "quorle/Parallel.h"
 
 #include <algorithm>

@@ -160,10 +160,11 @@ void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines) 
         EndLine(reader, lines);
 }
 
-void LoadInputFile(LineList& list, std::string_view name) {
-    list.source = platform::ReadInputFile(name, list.text);
+platform::FileIdentity LoadInputFile(LineList& list, std::string_view name) {
+    const platform::FileIdentity source = platform::ReadInputFile(name, list.text);
     SplitFileText(std::string_view(list.text.data(), list.text.size()), list.lines,
                   ThreadsForText(list.text.size()));
+    return source;
 }
 
 void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads) {
@@ -194,9 +195,9 @@ void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, u
     FinishStandardInput(readers[last], lines);
 }
 
-void ReadStandardInputLines(LineList& list) {
+platform::FileIdentity ReadStandardInputLines(LineList& list) {
     constexpr std::size_t kBlock = 1 << 20;
-    list.source = platform::StandardInputIdentity();
+    const platform::FileIdentity source = platform::StandardInputIdentity();
     // A redirected file is read into a buffer of its size at once.
     if (std::uint64_t length = platform::StandardInputLength(); length > 0 && length < SIZE_MAX / 2)
         list.text.reserve(std::size_t(length) + kBlock);
@@ -234,10 +235,11 @@ void ReadStandardInputLines(LineList& list) {
     if (gathering) {
         list.text.resize(filled);
         SplitStandardInputText(list.text, list.lines, ThreadsForText(filled));
-        return;
+        return source;
     }
     FinishStandardInput(reader, list.lines);
     list.text.resize(reader.write);
+    return source;
 }
 
 } // namespace quorle

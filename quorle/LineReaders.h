@@ -2,6 +2,7 @@
 // taken block by block, with the same lines wherever the blocks happen to split.
 #pragma once
 
+#include "platform/Platform.h"
 #include "quorle/LineList.h"
 
 #include <string_view>
@@ -38,8 +39,9 @@ void FinishStandardInput(StandardInputReader& reader, std::vector<Line>& lines);
 // stays within `text`, in place.
 void SplitStandardInputText(std::vector<char>& text, std::vector<Line>& lines, unsigned threads);
 
-// The two sources, read into the list with the platform.
-void LoadInputFile(LineList& list, std::string_view name);
-void ReadStandardInputLines(LineList& list);
+// The two sources, read into the list with the platform. Each returns the file the
+// lines came from, known only when they came from a regular file.
+platform::FileIdentity LoadInputFile(LineList& list, std::string_view name);
+platform::FileIdentity ReadStandardInputLines(LineList& list);
 
 } // namespace quorle

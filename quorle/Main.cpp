@@ -4,14 +4,13 @@
 #include "quorle/HelpFront.h"
 #include "switches/Switches.h"
 
+// Both paths end the program; neither returns here.
 int main(int argc, char** argv) {
     platform::StartProgram();
     const platform::ParameterList parameters = platform::ProgramParameters(argc, argv);
-    switch (switches::HelpRequest request = switches::ClassifyHelpRequest(parameters)) {
-    case switches::HelpRequest::NoHelp:
-    case switches::HelpRequest::NoParameters:
+    const switches::HelpRequest request = switches::ClassifyHelpRequest(parameters);
+    if (request == switches::HelpRequest::NoHelp || request == switches::HelpRequest::NoParameters)
         quorle::RunFilter(parameters);
-    default:
+    else
         quorle::ShowHelp(request, parameters[0]);
-    }
 }

@@ -1,7 +1,9 @@
 // The switch scanner: stateless questions about the program's parameter list.
 //
 // A switch is a parameter whose first two bytes are a sign ("/", "-" or "+") and a
-// letter, case ignored; the rest of the parameter is its value.
+// letter, case ignored; the rest of the parameter is its value. The switches the
+// program knows (I, O, R, D) are read in one place, ReadSwitches in
+// quorle/FilterRun.cpp; the help forms are classified here.
 #pragma once
 
 #include "platform/Platform.h"

@@ -3,7 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
-namespace platform::posix {
+namespace platform::icu_text {
 namespace {
 
 std::u16string FromUtf8(std::string_view text, UErrorCode& status) {
@@ -68,4 +68,4 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
     return composed;
 }
 
-} // namespace platform::posix
+} // namespace platform::icu_text

@@ -13,7 +13,7 @@
 
 #include <unicode/utypes.h>
 
-namespace platform::posix {
+namespace platform::icu_text {
 
 // A character that word sort weighs only as a last tie-break: the hyphen, the
 // apostrophe, control characters. Weight 0 takes a character out of the default
@@ -64,4 +64,4 @@ struct CompiledOrder {
 };
 CompiledOrder CompiledOrderOf(const LocaleOrder* order);
 
-} // namespace platform::posix
+} // namespace platform::icu_text

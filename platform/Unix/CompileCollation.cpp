@@ -20,9 +20,9 @@
 
 namespace {
 
-using platform::posix::ComposeRules;
-using platform::posix::kLocaleOrders;
-using platform::posix::LocaleOrder;
+using platform::icu_text::ComposeRules;
+using platform::icu_text::kLocaleOrders;
+using platform::icu_text::LocaleOrder;
 
 [[noreturn]] void Fail(const std::string& what, UErrorCode status) {
     std::fprintf(stderr, "quorle_compile_collation: %s: %s\n", what.c_str(), u_errorName(status));
@@ -94,12 +94,12 @@ int main(int argc, char** argv) {
                << "\\n.hidden quorle_order_" << i << "\\nquorle_order_" << i << ":\\n.incbin \\\""
                << directory << "/order-" << i << ".bin\\\"\\n.previous\");\n"
                << "extern \"C\" const std::uint8_t quorle_order_" << i << "[];\n";
-    source << "\nnamespace platform::posix {\n\nCompiledOrder CompiledOrderOf(const LocaleOrder* "
+    source << "\nnamespace platform::icu_text {\n\nCompiledOrder CompiledOrderOf(const LocaleOrder* "
               "order) {\n    static const CompiledOrder compiled[] = {\n";
     for (std::size_t file : fileOf)
         source << "        {quorle_order_" << file << ", " << sizes[file] << "},\n";
     source << "    };\n    return compiled[order == nullptr ? 0 : 1 + (order - kLocaleOrders)];\n"
-              "}\n\n} // namespace platform::posix\n";
+              "}\n\n} // namespace platform::icu_text\n";
     if (!source)
         Fail("cannot write " + directory, U_FILE_ACCESS_ERROR);
     return 0;

@@ -1,6 +1,6 @@
 #include "Unix/Locale.h"
 
-#include "Platform.h"
+#include "Internal.h"
 
 #include <cstdlib>
 #include <langinfo.h>
@@ -11,7 +11,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-namespace platform::posix {
+namespace platform::icu_text {
 namespace {
 
 // POSIX precedence: LC_ALL, then the category, then LANG; set but empty is unset.
@@ -182,4 +182,4 @@ void CheckIcu(UErrorCode status) {
         RaiseInOutError(int(status));
 }
 
-} // namespace platform::posix
+} // namespace platform::icu_text

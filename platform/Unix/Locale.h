@@ -1,5 +1,6 @@
 // The user's locale as POSIX names it, turned into what ICU needs: the code set of
 // the texts (the counterpart of the ANSI code page) and the collation locale.
+// `icu_text` holds the Unix port's code-set and collation helpers over ICU.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utypes.h>
 
-namespace platform::posix {
+namespace platform::icu_text {
 
 struct CodeSet {
     std::string converterName; // an ICU converter name
@@ -40,4 +41,4 @@ void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text
 // of ours or of the ICU data, reported as an I/O error with the ICU code.
 void CheckIcu(UErrorCode status);
 
-} // namespace platform::posix
+} // namespace platform::icu_text

@@ -11,6 +11,7 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 from typing import Callable, Dict, List, Optional
 
 
@@ -19,7 +20,12 @@ class Context:
     work: str
     platform: str
     executable: str
+    version: str = ""  # the program's version text
+    manual: str = ""  # the file name of its manual
     codepage: Optional[int] = None  # of a Windows run
+    slow_files: str = ""  # a library that, preloaded, makes every write to a file slow
+    slow_files_no_unnamed: str = ""  # the same, also refusing to make unnamed files
+    rerun: Optional[Callable] = None  # runs the case once more, giving its result
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -101,7 +107,7 @@ def failed(kind, message, stdout=b"", files=None):
 
 # ---------------------------------------------------------------- help screen
 
-def help_screen(program_base, detailed, notice_name=None):
+def help_screen(context, program_base, detailed, notice_name=None):
     """The usage and version screen, line by line as the help front writes it."""
     usage = program_base + sjis(" [/?[?]]|[/Iファイル名] [/O[ファイル名]] [/R] [/D]")
     lines = [b"", sjis("入力データを行単位でソートし、重複行を削除して出力する。"), b"", usage]
@@ -111,7 +117,7 @@ def help_screen(program_base, detailed, notice_name=None):
         lines += [b"",
                   sjis(" [/?]           簡単な使い方と、バージョン、作者情報を表示する。"),
                   sjis("                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。"),
-                  sjis('                さらに詳しい説明は、"quorle10.txt"参照のこと。'),
+                  sjis('                さらに詳しい説明は、"' + context.manual + '"参照のこと。'),
                   b""]
     lines.append(sjis(" [/Iファイル名] 入力ファイルを指定する。デフォルトは標準入力。"))
     if detailed:
@@ -128,7 +134,7 @@ def help_screen(program_base, detailed, notice_name=None):
     lines.append(sjis(" [/D]           重複行の削除を行う。デフォルトは削除しない。"))
     if detailed:
         lines += [b"", usage]
-    lines += [b"", b'"quorle.exe" for command-prompt of WindowsXP  version 1.0']
+    lines += [b"", b'"quorle.exe" for command-prompt of WindowsXP  version ' + context.version.encode()]
     if notice_name is not None:
         lines.append(b' ( "' + notice_name + b'" is not original name )')
     lines.append(b"Copyright (C) 2026 the quorle authors")
@@ -143,7 +149,7 @@ def own_base(context):
 
 def help_case(name, args, detailed, **kw):
     return Case(name, args=args,
-                expect=lambda c: Expect(stdout=help_screen(own_base(c).encode(), detailed)), **kw)
+                expect=lambda c: Expect(stdout=help_screen(c, own_base(c).encode(), detailed)), **kw)
 
 
 # ---------------------------------------------------------------- setup helpers
@@ -336,6 +342,77 @@ def disk_holds_only(*names):
     return check
 
 
+def same_address_in_a_second_run(context, result):
+    """The report names a place in the program, not where it happened to be loaded."""
+    again = context.rerun()
+    first, second = (re.search(rb" ([0-9A-F]{8}) ", r.stderr) for r in (result, again))
+    if not first or not second:
+        return [f"no address in {result.stderr!r} or {again.stderr!r}"]
+    if first.group(1) != second.group(1):
+        return [f"the address was {first.group(1).decode()}, then {second.group(1).decode()}"]
+    return []
+
+
+def typed_at_a_terminal(keys):
+    """Runs the program with a terminal as standard input, on which `keys` are typed."""
+    script = ("import os, pty, sys\n"
+              "master, slave = pty.openpty()\n"
+              "pid = os.fork()\n"
+              "if pid == 0:\n"
+              "    os.dup2(slave, 0)\n"
+              "    os.execv(sys.argv[2], sys.argv[2:])\n"
+              "os.close(slave)\n"
+              "os.write(master, sys.argv[1].encode('latin-1'))\n"
+              "_, status = os.waitpid(pid, 0)\n"
+              "sys.exit(os.waitstatus_to_exitcode(status))\n")
+    return lambda context: ["python3", "-c", script, keys.decode("latin-1")]
+
+
+# Peak memory, measured as the program ends: its largest resident size, in KiB.
+PEAK_MEMORY = ("import os, sys\n"
+               "pid = os.fork()\n"
+               "if pid == 0:\n"
+               "    os.execv(sys.argv[2], sys.argv[2:])\n"
+               "_, status, usage = os.wait4(pid, 0)\n"
+               "open(sys.argv[1], 'w').write(str(usage.ru_maxrss))\n"
+               "sys.exit(os.waitstatus_to_exitcode(status))\n")
+# What a run holds whatever its input: the program with ICU's data, and the measuring
+# process it starts as (its memory counts until the program replaces it).
+START_MEMORY = 16 << 20
+MEMORY_INPUT = 24 << 20
+
+
+def memory_within(factor):
+    """The peak stays within `factor` times the input, as the manual says."""
+    def check(context, result):
+        with open(context.path("peak-kib")) as f:
+            peak = int(f.read()) << 10
+        limit = int(factor * MEMORY_INPUT) + START_MEMORY
+        return [] if peak <= limit else [
+            f"peak {peak >> 20} MiB for {MEMORY_INPUT >> 20} MiB of input, more than "
+            f"{factor} times it and {START_MEMORY >> 20} MiB to start"]
+    return check
+
+
+def memory_case(name, factor, words_per_line, length):
+    """Sorting MEMORY_INPUT bytes of lines of random words under PEAK_MEMORY."""
+    def make():
+        import random
+        rng = random.Random(words_per_line)
+        vocabulary = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randrange(*length)))
+                      for _ in range(20000)]
+        out, size = [], 0
+        while size < MEMORY_INPUT:
+            line = " ".join(rng.choices(vocabulary, k=words_per_line)) + "\n"
+            out.append(line)
+            size += len(line)
+        return "".join(out).encode()[:MEMORY_INPUT]
+    return Case(name, args=["/Iin.txt", "/Oout.txt"], platforms=("linux",),
+                setup=all_of(unsanitized, write_file("in.txt", make)),
+                run_as=lambda c: ["python3", "-c", PEAK_MEMORY, c.path("peak-kib")],
+                check=memory_within(factor))
+
+
 # ---------------------------------------------------------------- the table
 
 FRUIT = b"pear\nApple\napple\nPear\napple\n"
@@ -360,6 +437,112 @@ def in_place_on_small_disk(name, free, expect):
                 run_as=as_unprivileged, teardown=unmount_disk, expect=expect,
                 check=disk_holds_only("list.txt", "filler"))
 
+# ---------------------------------------------------------------- interruptions
+
+INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
+
+
+def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0"):
+    """Runs the program under interrupt.py: `signal_name` at a moment drawn with
+    `seed` from [0, within) seconds, from the start or (`writing`) from when it is
+    seen writing its replacement; on Linux then on a slow file system, one without
+    unnamed files when `named`."""
+    def prefix(context):
+        command = [sys.executable, INTERRUPT, "--seed", str(seed), "--copies", str(copies),
+                   "--within", str(within), "--codes", codes(context) if callable(codes) else codes]
+        if signal_name:
+            command += ["--signal", signal_name]
+        if writing:
+            command += ["--writing", context.work] + (["--named"] if named else [])
+            if context.platform == "linux":
+                command += ["--preload", context.slow_files_no_unnamed if named else context.slow_files]
+        return command + ["--"]
+    return prefix
+
+
+def only_the_input(name, before, after):
+    """The directory holds nothing but the input, either as it was or as the result."""
+    def check(context, result):
+        left = sorted(set(os.listdir(context.work)) - {"bin"})
+        if left != [name]:
+            return [f"the directory holds {left}"]
+        with open(context.path(name), "rb") as f:
+            got = f.read()
+        return [] if got in (before, after) else [
+            f"{name} is neither untouched nor sorted: {len(got)} bytes, {show_tail(got)}"]
+    return check
+
+
+def slow_files(context):
+    if not (context.slow_files and context.slow_files_no_unnamed):
+        return "the slow file system libraries were not given (--slow-files...)"
+
+
+def makes_unnamed_files(context):
+    try:
+        os.close(os.open(context.work, os.O_TMPFILE | os.O_WRONLY, 0o600))
+    except (OSError, AttributeError):
+        return "the file system here makes no unnamed files"
+
+
+def interruption_rows():
+    """Signals at random moments of a sort of NUMBERS onto itself. A release build
+    takes about 0.09 s for it; each write to the slow file system takes 20 ms."""
+    rows = []
+    def row(title, prefix, setup=None, platforms=("linux",)):
+        rows.append(Case(title, args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                         run_as=prefix, setup=setup, platforms=platforms,
+                         check=only_the_input("list.txt", NUMBERS, NUMBERS_SORTED)))
+    for signal_name in ("INT", "TERM"):
+        for seed in range(12):
+            row(f"SIG{signal_name} at a random moment of a sort onto itself ({seed})",
+                interrupted(signal_name, seed))
+        for seed in range(6):
+            row(f"SIG{signal_name} while an unnamed replacement is written ({seed})",
+                interrupted(signal_name, seed, writing=True, within=0.04),
+                setup=all_of(makes_unnamed_files, slow_files))
+            row(f"SIG{signal_name} while a named replacement is written ({seed})",
+                interrupted(signal_name, seed, writing=True, named=True, within=0.04),
+                setup=slow_files)
+    for signal_name in ("HUP", "QUIT"):
+        row(f"SIG{signal_name} while a named replacement is written",
+            interrupted(signal_name, 1, writing=True, named=True, within=0.04), setup=slow_files)
+    # Where the file system makes unnamed files, even SIGKILL leaves nothing.
+    for seed in range(12):
+        row(f"SIGKILL at a random moment of a sort onto itself ({seed})", interrupted("KILL", seed),
+            setup=makes_unnamed_files)
+    for seed in range(6):
+        row(f"SIGKILL while an unnamed replacement is written ({seed})",
+            interrupted("KILL", seed, writing=True, within=0.04),
+            setup=all_of(makes_unnamed_files, slow_files))
+    # Under Wine, where the program takes about a second. Wine itself now and then
+    # crashes (SIGSEGV) as it ends a process on Ctrl-C, the program before this
+    # handler as well; what is left in the directory is the same.
+    for seed in range(4):
+        row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
+            interrupted("INT", seed, within=1.5, codes="0,-11"), platforms=("windows",))
+        row(f"Ctrl-C while a replacement is written ({seed})",
+            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,-11"),
+            platforms=("windows",))
+    # Windows shuts writers out of a file being read: a sort whose move meets the
+    # other still reading is refused, and the other, moving later, succeeds.
+    for seed in range(4):
+        rows.append(Case(f"two sorts of one file onto itself at once ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                         run_as=interrupted(None, seed, copies=2, codes=lambda c: (
+                             "0,1" if c.platform == "windows" else "0")),
+                         expect=at_most_one_refusal,
+                         check=only_the_input("list.txt", NUMBERS_SORTED, NUMBERS_SORTED)))
+    return rows
+
+
+def at_most_one_refusal(context):
+    if context.platform != "windows":
+        return Expect()
+    refusal = report("EInOutError", ACCESS_DENIED)(context)
+    return Expect(stderr=re.compile(b"(?:" + refusal.pattern + b")?", re.DOTALL))
+
+
 CASES = [
     # Ordering, direction and duplicates.
     Case("stdin sorted ascending, duplicates kept", stdin=FRUIT, expect=Expect(stdout=FRUIT_SORTED)),
@@ -371,6 +554,9 @@ CASES = [
          expect=Expect(stdout=crlf("B", "b", "a", "A"))),
     Case("parameters that are not switches are ignored", args=["foo", "/r"], stdin=b"a\nc\nb\n",
          expect=Expect(stdout=crlf("c", "b", "a"))),
+    # A path that begins with the switch sign is one: this is /D, and standard input is read.
+    Case("a bare path is read as a switch", args=["/data/names.txt"], stdin=b"b\na\nb\n",
+         expect=Expect(stdout=crlf("a", "b"))),
     Case("trailing spaces make lines different", args=["/D"], stdin=b"a \na\na\n",
          expect=Expect(stdout=crlf("a", "a "))),
     Case("empty lines collapse with /D", args=["/D"], stdin=b"\n\nb\n\n",
@@ -385,6 +571,11 @@ CASES = [
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
          stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
          expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("ア"), sjis("あ"), sjis("い")))),
+    # The code set is the locale's, never guessed. Read as UTF-8, ア (83 41) is a broken
+    # character and "A", あ (82 A0) two broken characters, so ア comes first; nothing is said.
+    Case("Shift-JIS lines under a UTF-8 locale are sorted as broken text, without a word",
+         env={"LC_ALL": "ja_JP.UTF-8"}, stdin=sjis("あ\nア\n"), platforms=("linux",),
+         expect=Expect(stdout=crlf(sjis("ア"), sjis("あ")))),
     Case("Shift-JIS lines keep their bytes", env={"LC_ALL": "ja_JP.SJIS"}, args=["/D"],
          stdin=sjis("表\nｱ\n表\n") + b"\x95\n",
          expect=lambda c: Expect(stdout=None),
@@ -415,6 +606,9 @@ CASES = [
          expect=Expect(stdout=BEFORE_THE_CTRL_Z)),
     Case("stdin: a long input read in many blocks", stdin=NUMBERS,
          expect=Expect(stdout=NUMBERS_SORTED)),
+    # At a terminal Ctrl-D at the start of a line ends the input (Ctrl-Z would stop the job).
+    Case("stdin: typed at a terminal, the input ends with Ctrl-D", platforms=("linux",),
+         run_as=typed_at_a_terminal(b"pear\nApple\n\x04"), expect=Expect(stdout=crlf("Apple", "pear"))),
 
     # The input file's line rules.
     Case("file: CR, LF and CR LF all end lines", args=["/Iin.txt"], files={"in.txt": b"c\rb\r\na"},
@@ -499,6 +693,10 @@ CASES = [
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
     Case("output into a missing directory", args=["/Onodir/out.txt"], stdin=b"a\n",
          platforms=("linux",), expect=failed("EInOutError", BAD_PATH)),
+    *[Case(f"the report's address is the same in every run ({system})", args=[argument],
+           stdin=b"a\n", platforms=(system,), expect=failed("EInOutError", BAD_PATH),
+           check=same_address_in_a_second_run)
+      for system, argument in [("linux", "/Onodir/out.txt"), ("windows", "/Onodir\\out.txt")]],
     Case("output into a read-only directory", args=["/Oro/out.txt"], stdin=b"a\n",
          files={"ro/keep": b""}, setup=chmod("ro", 0o555), run_as=as_unprivileged,
          platforms=("linux",), expect=failed("EInOutError", ACCESS_DENIED, files={"ro/out.txt": None})),
@@ -529,20 +727,21 @@ CASES = [
     *[help_case(f"detailed help for {form}", [form], True) for form in ["/??", "-??x", "??"]],
     Case("help reads no input and writes no file", args=["/Iin.txt", "/Oout.txt", "/?"],
          files={"in.txt": b""},  # read, it would be refused as empty
-         expect=lambda c: Expect(stdout=help_screen(own_base(c).encode(), False),
+         expect=lambda c: Expect(stdout=help_screen(c, own_base(c).encode(), False),
                                  files={"out.txt": None})),
     *[help_case(f"help is the same bytes under {locale}", ["/??"], True, env={"LC_ALL": locale})
       for locale in ["C", "ja_JP.UTF-8", "ja_JP.SJIS"]],
     Case("a renamed copy says so", args=["/?"], executable_name="sorter",
-         expect=Expect(stdout=help_screen(b"sorter", False, b"sorter")), platforms=("linux",)),
+         expect=lambda c: Expect(stdout=help_screen(c, b"sorter", False, b"sorter")),
+         platforms=("linux",)),
     Case("a renamed copy says so on the detailed screen", args=["??"],
          executable_name="sorter.exe",
-         expect=Expect(stdout=help_screen(b"sorter", True, b"sorter.exe"))),
+         expect=lambda c: Expect(stdout=help_screen(c, b"sorter", True, b"sorter.exe"))),
     Case("the installed name without an extension is no renaming", args=["/?"],
          executable_name="quorle", platforms=("linux",),
-         expect=Expect(stdout=help_screen(b"quorle", False))),
+         expect=lambda c: Expect(stdout=help_screen(c, b"quorle", False))),
     Case("the original name in capitals is no renaming", args=["/?"], executable_name="QUORLE.EXE",
-         expect=Expect(stdout=help_screen(b"QUORLE", False))),
+         expect=lambda c: Expect(stdout=help_screen(c, b"QUORLE", False))),
     Case("help written to a full disk", args=["/?"], stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
     # Faults: the system refuses, runs out of room or memory, or the input is hostile.
@@ -618,6 +817,11 @@ CASES = [
              b"%06dx%s\n" % (i * 7919 % 200000, b"x" * 100) for i in range(200000)))),
          expect=failed("EOutOfMemory", OUT_OF_MEMORY, files={"out.txt": b"keep\n"})),
 
+    # The memory a sort needs, as the manual states it: two to three times the input
+    # for lines of some tens of bytes, about seven times for single words.
+    memory_case("memory for lines of eight words", 3, 8, (3, 10)),
+    memory_case("memory for lines of one word", 7.5, 1, (4, 14)),
+
     # Past the file-size limit a write fails like one to a full disk.
     Case("sorting onto itself past the file-size limit leaves the file whole",
          args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS}, run_as=FILE_SIZE_LIMIT,
@@ -645,4 +849,7 @@ CASES = [
     in_place_on_small_disk("sorting onto itself in place with room to spare", free=65536,
                            expect=Expect(files={"disk/list.txt": b"".join(
                                b"%06d\r\n" % i for i in range(15000))})),
+
+    # Interruptions leave the file whole and nothing beside it.
+    *interruption_rows(),
 ]

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs the end-to-end table against a built quorle, as a user would run it.
 
-    run_e2e.py --program build/test/quorle
-    run_e2e.py --program "wine build/windows-release/quorle.exe" --platform windows
+    run_e2e.py --program build/test/quorle --version 1.0 --manual quorle10.txt
+    run_e2e.py --program "wine build/windows-release/quorle.exe" --platform windows ...
 
 The program is a command line whose last word is the executable, so that the
-same table runs a Windows build under Wine. Each case runs in a fresh directory;
+same table runs a Windows build under Wine. The version and the manual's name
+are the build's, as CMake gives them. Each case runs in a fresh directory;
 standard output, standard error, the exit code and the files left behind are
 compared byte for byte. Ends with "N passed, N failed".
 """
@@ -45,6 +46,15 @@ def case_code_page(case):
     return 932 if locale.startswith("ja_JP") else None
 
 
+def context_for(args, work, executable):
+    return table.Context(work=work, platform=args.platform, executable=executable,
+                         version=args.version, manual=args.manual,
+                         codepage=args.codepage if args.platform == "windows" else None,
+                         slow_files=os.path.abspath(args.slow_files) if args.slow_files else "",
+                         slow_files_no_unnamed=(os.path.abspath(args.slow_files_no_unnamed)
+                                                if args.slow_files_no_unnamed else ""))
+
+
 def run_case(case, args):
     if case.platforms and args.platform not in case.platforms:
         return "skipped", "not on " + args.platform
@@ -57,7 +67,7 @@ def run_case(case, args):
         return run_in(case, args, work)
     finally:
         if case.teardown:  # e.g. a file system the case mounted
-            case.teardown(table.Context(work=work, platform=args.platform, executable=""))
+            case.teardown(context_for(args, work, ""))
         # Cases may leave read-only directories behind.
         for root, dirs, _ in os.walk(work):
             for d in dirs:
@@ -82,8 +92,7 @@ def run_in(case, args, work):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    context = table.Context(work=work, platform=args.platform, executable=command[-1],
-                            codepage=args.codepage if args.platform == "windows" else None)
+    context = context_for(args, work, command[-1])
     if case.setup:
         skip = case.setup(context)
         if skip:
@@ -102,10 +111,13 @@ def run_in(case, args, work):
     if case.stdin_path:
         # os.open, not open(): standard input may be a directory.
         stdin_file = os.open(os.path.join(work, case.stdin_path), os.O_RDONLY)
-    try:
+
+    def launch():
+        if stdin_file is not None:
+            os.lseek(stdin_file, 0, os.SEEK_SET)  # from the start again in a second run
         for attempt in range(20):
             try:
-                result = subprocess.run(
+                return subprocess.run(
                     prefix + command + list(case.args),
                     input=None if stdin_file is not None else stdin,
                     stdin=stdin_file,
@@ -115,19 +127,32 @@ def run_in(case, args, work):
                     env=env,
                     timeout=args.timeout,
                 )
-                break
             except OSError as error:
                 # A copy of the program just written by one thread can be held open
                 # for writing by a child another thread is starting: try again.
                 if error.errno != errno.ETXTBSY or attempt == 19:
                     raise
                 time.sleep(0.05)
+
+    # A check may run the case again, e.g. to compare two runs.
+    context.rerun = launch
+    try:
+        result = launch()
+        problems = []
+        expect = case.expected(context)
+        problems += compare(expect, result, case, work)
+        if case.check:
+            problems += case.check(context, result) or []
     finally:
         if stdin_file is not None:
             os.close(stdin_file)
+    if problems:
+        raise Failure("\n    ".join(problems))
+    return "passed", ""
 
+
+def compare(expect, result, case, work):
     problems = []
-    expect = case.expected(context)
     if result.returncode != expect.code:
         problems.append(f"exit code {result.returncode}, expected {expect.code}")
     if expect.stdout is not None and not case.stdout_path and result.stdout != expect.stdout:
@@ -153,21 +178,23 @@ def run_in(case, args, work):
             got = f.read()
         if got != data:
             problems.append(f"{name} holds {show(got)}\n      expected {show(data)}")
-    if case.check:
-        problems += case.check(context, result) or []
-    if problems:
-        raise Failure("\n    ".join(problems))
-    return "passed", ""
+    return problems
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="command line running quorle")
+    parser.add_argument("--version", required=True, help="the program's version text")
+    parser.add_argument("--manual", required=True, help="the file name of the program's manual")
     parser.add_argument("--platform", default="linux", choices=["linux", "windows"])
     parser.add_argument("--codepage", type=int, default=932, choices=sorted(WINE_LOCALES),
                         help="the ANSI code page of a Windows run")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--slow-files", default="",
+                        help="a library that, preloaded, makes every write to a file slow")
+    parser.add_argument("--slow-files-no-unnamed", default="",
+                        help="the same, also refusing to make unnamed files (O_TMPFILE)")
     parser.add_argument("--filter", default="", help="run only cases whose name holds this")
     args = parser.parse_args()
 

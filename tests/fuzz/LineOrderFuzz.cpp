@@ -2,6 +2,7 @@
 // that the direct comparison agrees with, case ignored, and sorting gives a
 // permutation of the lines in that order, the same on any number of threads.
 #include "FuzzCheck.h"
+#include "platform/Platform.h"
 #include "quorle/LineOrder.h"
 
 #include <algorithm>

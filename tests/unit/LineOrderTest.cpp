@@ -1,5 +1,7 @@
 #include "quorle/LineOrder.h"
 
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -55,53 +57,6 @@ TEST(SortLines, EqualLinesEndWhereTheQuicksortLeavesThem) {
         EXPECT_EQ(Emitted(list, false, true), c.ascendingDropped) << shown;
         EXPECT_EQ(Emitted(list, true, true), c.descendingDropped) << shown;
     }
-}
-
-// Sorting by keys must give what sorting by the collation itself gives.
-TEST(SortKeys, OrderAgreesWithTheCollation) {
-    const Lines words = {"",
-                         "a",
-                         "A",
-                         "b",
-                         "\xC3\xA9",
-                         "e",
-                         "E",
-                         "f",
-                         "ab",
-                         "a b",
-                         "a-b",
-                         "a\tb",
-                         std::string("a\0b", 3),
-                         "\xFF",
-                         "\xC3",
-                         "z\xFF",
-                         "10",
-                         "9",
-                         "\xE3\x81\x82",
-                         "\xE3\x82\xA2",
-                         "straße",
-                         "STRASSE",
-                         "Ǆ",
-                         "ǆ",
-                         "ǅ"};
-    platform::SortKeyMaker maker;
-    auto sign = [](int v) { return (v > 0) - (v < 0); };
-    for (const std::string& a : words) {
-        for (const std::string& b : words) {
-            std::vector<std::uint8_t> ka, kb;
-            maker.AppendKey(a, ka);
-            maker.AppendKey(b, kb);
-            int byKey =
-                sign(std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end()) ? -1
-                     : ka == kb                                                               ? 0
-                                                                                              : 1);
-            EXPECT_EQ(byKey, sign(maker.Compare(a, b)))
-                << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
-        }
-    }
-    EXPECT_EQ(maker.Compare("ABC", "abc"), 0);
-    EXPECT_LT(maker.Compare("abc", "abd"), 0);
-    EXPECT_NE(maker.Compare("e", "\xC3\xA9"), 0); // accents still order
 }
 
 // A reference sort straight from the procedure, comparing with the collation.

@@ -1,5 +1,6 @@
 // The Windows platform: command-line splitting, the ANSI code page services, sort
 // keys against CompareStringA, and files. Runs under Wine as well as on Windows.
+#include "platform/Internal.h"
 #include "platform/Platform.h"
 #include "platform/Windows/CommandLine.h"
 
@@ -49,7 +50,7 @@ TEST(WindowsCommandLine, ParameterZeroIsTheModulePath) {
     platform::ParameterList parameters = platform::ProgramParameters(0, nullptr);
     ASSERT_FALSE(parameters.empty());
     EXPECT_EQ(parameters[0], std::string(path, length));
-    EXPECT_EQ(parameters[0], platform::ProgramPath());
+    EXPECT_EQ(parameters[0], platform::internal::ProgramPath());
 }
 
 // Code page 1252.

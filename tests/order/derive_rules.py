@@ -113,8 +113,13 @@ def probe_keys(probe, locale, strings):
         path = f.name
     try:
         env = dict(os.environ, LC_ALL=locale.replace("-", "_") + ".UTF-8")
-        out = subprocess.run(probe.split() + ["keysw", path], env=env, check=True,
-                             capture_output=True).stdout.decode("ascii")
+        for attempt in range(3):  # Wine now and then fails to start under load
+            run = subprocess.run(probe.split() + ["keysw", path], env=env, capture_output=True)
+            if run.returncode == 0:
+                break
+        else:
+            sys.exit("derive_rules: the probe failed under %s: %s" % (locale, run.stderr[-400:]))
+        out = run.stdout.decode("ascii")
     finally:
         os.unlink(path)
     keys = [bytes.fromhex(line.strip()) for line in out.splitlines()]
@@ -448,30 +453,28 @@ def expansion_rules(single, expansions, windows_keys_of, base):
 KANA_VOICED_MARKS = "\u3099\u309A\u309B\u309C\uFF9E\uFF9F"
 
 
-# A letter of each script to weigh a combining mark on; Windows weighs a mark on its
-# own otherwise than on a letter.
-MARK_BASES = {"Thai": "ก", "Hebr": "א", "Arab": "ب"}
+def mark_weights(probe, name, table):
+    """The combining marks Windows weighs as accents, each with its weights: for the
+    accents of the Latin letters, what each gives a plain letter (Windows weighs a
+    Latin accent on its own otherwise than on a letter); for the other scripts' marks
+    (Thai tone marks, Hebrew points) their own. Marks that are another mark written
+    otherwise (U+0340 for U+0300) are left out: tailoring one tailors the other."""
+    nfd = icu.Normalizer2.getNFDInstance()
+    weights = {m: w for m, w in table.diacritic_only.items()
+               if m not in KANA_VOICED_MARKS and nfd.normalize(m) == m and
+               icu.Script.getScript(m).getShortName() != "Zinh"}
+    latin = [chr(o) for o in range(0x300, 0x370) if nfd.normalize(chr(o)) == chr(o) and
+             icu.Char.charType(chr(o)) == icu.UCharCategory.NON_SPACING_MARK]
+    keys = probe_keys(probe, name, ["a"] + ["a" + m for m in latin])
+    plain = sections(keys[0])[0]
+    # Only the accents that leave the letter's primary weight as it is.
+    weights.update({m: tuple(sections(k)[:3]) for m, k in zip(latin, keys[1:])
+                    if sections(k)[0] == plain})
+    return weights
 
 
 def mark_base(mark):
-    return MARK_BASES.get(icu.Script.getScript(mark).getShortName(), "a")
-
-
-def mark_weights(probe, name, table):
-    """The combining marks Windows weighs as accents (Thai tone marks, Vietnamese
-    tones, Hebrew points), each as the weights it gives a letter. Marks that are
-    another mark written otherwise (U+0340 for U+0300) are left out: tailoring one
-    tailors the other."""
-    nfd = icu.Normalizer2.getNFDInstance()
-    marks = sorted(c for c in set(table.diacritic_only) | {chr(o) for o in range(0x300, 0x370)}
-                   if c not in KANA_VOICED_MARKS and nfd.normalize(c) == c and
-                   icu.Char.charType(c) == icu.UCharCategory.NON_SPACING_MARK)
-    bases = sorted({mark_base(m) for m in marks})
-    keys = probe_keys(probe, name, bases + [mark_base(m) + m for m in marks])
-    plain = {b: sections(k)[0] for b, k in zip(bases, keys)}
-    # Only the marks that leave their letter's primary weight as it is.
-    return {m: tuple(sections(k)[:3]) for m, k in zip(marks, keys[len(bases):])
-            if sections(k)[0] == plain[mark_base(m)]}
+    return "a" if icu.Script.getScript(mark).getShortName() == "Zinh" else ""
 
 
 def diacritic_rules(weights, base):

@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
                << "\\n.hidden quorle_order_" << i << "\\nquorle_order_" << i << ":\\n.incbin \\\""
                << directory << "/order-" << i << ".bin\\\"\\n.previous\");\n"
                << "extern \"C\" const std::uint8_t quorle_order_" << i << "[];\n";
-    source << "\nnamespace platform::icu_text {\n\nCompiledOrder CompiledOrderOf(const LocaleOrder* "
-              "order) {\n    static const CompiledOrder compiled[] = {\n";
+    source
+        << "\nnamespace platform::icu_text {\n\nCompiledOrder CompiledOrderOf(const LocaleOrder* "
+           "order) {\n    static const CompiledOrder compiled[] = {\n";
     for (std::size_t file : fileOf)
         source << "        {quorle_order_" << file << ", " << sizes[file] << "},\n";
     source << "    };\n    return compiled[order == nullptr ? 0 : 1 + (order - kLocaleOrders)];\n"

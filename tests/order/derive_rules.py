@@ -375,7 +375,12 @@ def member_rules(group, single, ip, marks):
     other members (ª, ø, the full-width forms) are placed among the accented ones as
     their own weight says, as the letter followed by the accent they come after."""
     head = group[0]
-    by_weight = sorted((w[1][0], m) for m, w in marks.items() if len(w[1]) == 1)
+    # The accents of the head's own script (those of the Latin, Greek and Cyrillic
+    # letters are of none: they are inherited).
+    script = icu.Script.getScript(head[0]).getShortName()
+    script = "Zinh" if script in ("Latn", "Grek", "Cyrl") else script
+    by_weight = sorted((w[1][0], m) for m, w in marks.items()
+                       if len(w[1]) == 1 and icu.Script.getScript(m).getShortName() == script)
     # (A mark's weight is what it gives a plain letter, whose own is 2.)
     head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
 
@@ -525,7 +530,9 @@ def windows_pairs(probe, name, table):
     as one join the characters to be tailored."""
     letters = sorted(c for c, w in table.regular.items()
                      if len(c) == 1 and len(w[0]) == 2 and icu.Char.isalpha(c) and
-                     fold(c, set()) == c and not is_kana_variant(c) and not is_ideograph(c))
+                     fold(c, set()) == c and not is_kana_variant(c) and not is_ideograph(c) and
+                     in_code_page([c], 1252 if c < "\u0100" else 1250) + in_code_page([c], 1251) +
+                     in_code_page([c], 1253) + in_code_page([c], 1254) + in_code_page([c], 1257))
     if len(letters) > 300:  # the ideographic code pages: none to speak of
         return [], {}
     followers = sorted(c for c, w in table.regular.items()
@@ -761,6 +768,11 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     extra += expansion_rules(single, expansions, lambda s: probe_keys(probe, name, s),
                              base + "\n" + "\n".join(extra))
     extra += lowering_marks(probe, name, table, base + "\n" + "\n".join(extra))
+    # Rules that change nothing the locale's code page holds are dropped, so that a
+    # locale ordered as the default table needs no collation of its own.
+    with_extra, without = collator(base + "\n" + "\n".join(extra)), collator(base)
+    if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
+        extra = []
     extra += apart_rules(probe, name, table, base + "\n" + "\n".join(extra), pairs, windows)
     backwards = backwards_secondary(probe, name)
     bad = mismatches(base + "\n" + "\n".join(extra), order, single)

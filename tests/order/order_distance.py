@@ -293,6 +293,22 @@ def measure(key, language, args, work) -> List[Row]:
     return rows
 
 
+# What the Linux order must reach: the same bytes as the Windows build for these,
+# and at most this share of neighbouring pairs ordered the other way for the rest.
+IDENTICAL = {"en", "fr", "de"}
+TARGETS = {"ja-lines": 0.01, "ja-words": 0.05}
+DEFAULT_TARGET = 0.05
+
+
+def missed_target(key, row):
+    if key in IDENTICAL:
+        return None if row.identical else "not byte for byte the Windows output"
+    limit = TARGETS.get(key, DEFAULT_TARGET)
+    if row.other_way > limit:
+        return f"{row.other_way:.4f}% of pairs ordered the other way (at most {limit}%)"
+    return None
+
+
 def percent(value):
     """Enough digits to show how far from 0% or 100% the figure is."""
     if value in (0, 100):
@@ -317,6 +333,8 @@ def main():
     parser.add_argument("--helper", default=wine.command("build/windows-test/windows_order.exe"),
                         help="command line running the helper")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--check", action="store_true",
+                        help="fail unless each corpus meets its target (see TARGETS)")
     parser.add_argument("--keep", metavar="DIR",
                         help="leave the inputs and both outputs in DIR for study")
     args = parser.parse_args()
@@ -339,6 +357,7 @@ def main():
           tempfile.TemporaryDirectory(prefix="quorle-distance-")) as work, \
             concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(measure, k, LANGUAGES[k], args, work) for k in keys]
+        future_keys = dict(zip(futures, keys))
         failed = False
         for future in futures:
             try:
@@ -348,6 +367,10 @@ def main():
                 failed = True
                 continue
             for r in rows:
+                missed = missed_target(future_keys[future], r) if args.check else None
+                if missed:
+                    failed = True
+                    print(f"order_distance.py: {r.name}: {missed}", file=sys.stderr)
                 cells = [r.name, f"{r.lines:,}", percent(r.same_position), percent(r.other_way),
                          "yes" if r.identical else "no"]
                 print(("| " + " | ".join(cells) + " |") if table else ", ".join(cells), flush=True)

@@ -567,7 +567,7 @@ CASES = [
          expect=Expect(stdout=crlf("e", "é", "f", "z")), platforms=("linux",)),
     Case("kana types order apart under Japanese, katakana first", env={"LC_ALL": "ja_JP.UTF-8"},
          args=["/D"], stdin="ア\nあ\nア\nあ\n".encode(),
-         expect=Expect(stdout=crlf("ア", "あ"))),
+         expect=Expect(stdout=crlf("ア", "あ")), platforms=("linux",)),
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
          stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
          expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("ア"), sjis("あ"), sjis("い")))),

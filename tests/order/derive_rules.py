@@ -686,6 +686,15 @@ def main():
 
     chars = repertoire()
     default_table = Table(chars, probe_keys(args.probe, DEFAULT_LOCALE, chars))
+    # Word sort reaches beyond the code pages (U+2011, U+2212, U+FE63...): a line of
+    # UTF-8 may hold them, so the whole Basic Multilingual Plane is asked about them.
+    others = [chr(o) for o in range(0xA0, 0x10000)
+              if not 0xD800 <= o < 0xF900 and chr(o) not in default_table.regular and
+              chr(o) not in default_table.special]
+    for c, key in zip(others, probe_keys(args.probe, DEFAULT_LOCALE, others)):
+        p, _, _, _, s = sections(key)
+        if not p and len(s) == 4:
+            default_table.special[c] = s[2:4]
     # Windows folds case without changing a character's kind; where simple case
     # folding would, the character is left as it is.
     nofold = {c for c in default_table.regular

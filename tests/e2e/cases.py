@@ -442,6 +442,9 @@ def in_place_on_small_disk(name, free, expect):
 INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
 
 
+WINE_NOISE = re.compile(rb"(?:(?:wine|[0-9a-f]{4}:(?:err|fixme))[^\n]*\n)*")
+
+
 def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0"):
     """Runs the program under interrupt.py: `signal_name` at a moment drawn with
     `seed` from [0, within) seconds, from the start or (`writing`) from when it is
@@ -490,8 +493,11 @@ def interruption_rows():
     takes about 0.09 s for it; each write to the slow file system takes 20 ms."""
     rows = []
     def row(title, prefix, setup=None, platforms=("linux",)):
+        # Wine, ending a process on Ctrl-C, now and then says why on standard error
+        # ("wine client error: ..."); the program itself says nothing.
+        quiet = Expect(stderr=WINE_NOISE) if platforms == ("windows",) else Expect()
         rows.append(Case(title, args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
-                         run_as=prefix, setup=setup, platforms=platforms,
+                         run_as=prefix, setup=setup, platforms=platforms, expect=quiet,
                          check=only_the_input("list.txt", NUMBERS, NUMBERS_SORTED)))
     for signal_name in ("INT", "TERM"):
         for seed in range(12):

@@ -31,27 +31,55 @@ mkdir -p "$quorle_root/build"
     fi
 ) 9>"$quorle_root/build/wine-prefix.lock"
 
-# The Japanese locale, compiled into build/ when the system does not have it, so
-# that no root access is needed.
-quorle_ja_locpath=""
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-    quorle_ja_locpath="$quorle_root/build/locale"
+# Wine takes the Windows user locale from LC_MESSAGES and the system locale, and with
+# it the ANSI code page, from LC_CTYPE; LC_ALL sets both. A Unix locale that the
+# system lacks falls back to C unless LC_ALL names it, and the Unix side of Wine
+# (file names, parameters) then uses ASCII; so a locale asked for is compiled into
+# build/locale when the system does not have it, and no root access is needed.
+#   quorle_use_locales NAME...   makes each NAME (e.g. fr_FR.UTF-8) usable
+# LOCPATH hides the system's locales, so once one is compiled, all of them are.
+quorle_locpath="$quorle_root/build/locale"
+
+quorle_on_system() {
+    local name="$1" base="${1%%[.@]*}" codeset="${1#*.}" modifier=""
+    codeset="${codeset%%@*}"
+    [[ $name == *@* ]] && modifier="@${name#*@}"
+    # locale -a spells the code set in lower case without punctuation: ja_JP.utf8.
+    codeset="$(printf '%s' "$codeset" | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]')"
+    locale -a 2>/dev/null | grep -qxF "$base.$codeset$modifier"
+}
+
+quorle_use_locales() {
+    local name wanted=() compile=0
+    for name in "$@"; do
+        # Only names with a code set can be compiled; C and POSIX are always there.
+        [[ $name == *.* ]] || continue
+        wanted+=("$name")
+        quorle_on_system "$name" || compile=1
+    done
+    [ $compile -eq 1 ] || return 0
     (
         flock 9
-        if [ ! -d "$quorle_ja_locpath/ja_JP.UTF-8" ]; then
-            mkdir -p "$quorle_ja_locpath"
-            localedef -i ja_JP -f UTF-8 "$quorle_ja_locpath/ja_JP.UTF-8" >/dev/null 2>&1 ||
-                echo "wine-env: localedef ja_JP.UTF-8 failed (is the locales package installed?)" >&2
-        fi
+        mkdir -p "$quorle_locpath"
+        for name in "${wanted[@]}"; do
+            [ -d "$quorle_locpath/$name" ] && continue
+            local base="${name%%[.@]*}" codeset="${name#*.}" modifier=""
+            codeset="${codeset%%@*}"
+            [[ $name == *@* ]] && modifier="@${name#*@}"
+            # A failure may leave a partial locale behind; Wine then still has LC_ALL.
+            if ! localedef -i "$base$modifier" -f "$codeset" "$quorle_locpath/$name" \
+                >/dev/null 2>&1; then
+                rm -rf "${quorle_locpath:?}/$name"
+                echo "wine-env: localedef $name failed; Wine has only LC_ALL to go by" >&2
+            fi
+        done
     ) 9>"$quorle_root/build/locale.lock"
-fi
+    export LOCPATH="$quorle_locpath"
+}
 
 quorle_ja() {
-    if [ -n "$quorle_ja_locpath" ]; then
-        env LOCPATH="$quorle_ja_locpath" LC_ALL= LANG=ja_JP.UTF-8 "$@"
-    else
-        env LC_ALL= LANG=ja_JP.UTF-8 "$@"
-    fi
+    quorle_use_locales ja_JP.UTF-8
+    env LC_ALL= LANG=ja_JP.UTF-8 "$@"
 }
 
 quorle_c() {

@@ -442,6 +442,9 @@ def in_place_on_small_disk(name, free, expect):
 INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
 
 
+WINE_NOISE = re.compile(rb"(?:(?:wine|[0-9a-f]{4}:(?:err|fixme))[^\n]*\n)*")
+
+
 def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0"):
     """Runs the program under interrupt.py: `signal_name` at a moment drawn with
     `seed` from [0, within) seconds, from the start or (`writing`) from when it is
@@ -490,8 +493,11 @@ def interruption_rows():
     takes about 0.09 s for it; each write to the slow file system takes 20 ms."""
     rows = []
     def row(title, prefix, setup=None, platforms=("linux",)):
+        # Wine, ending a process on Ctrl-C, now and then says why on standard error
+        # ("wine client error: ..."); the program itself says nothing.
+        quiet = Expect(stderr=WINE_NOISE) if platforms == ("windows",) else Expect()
         rows.append(Case(title, args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
-                         run_as=prefix, setup=setup, platforms=platforms,
+                         run_as=prefix, setup=setup, platforms=platforms, expect=quiet,
                          check=only_the_input("list.txt", NUMBERS, NUMBERS_SORTED)))
     for signal_name in ("INT", "TERM"):
         for seed in range(12):
@@ -561,17 +567,16 @@ CASES = [
          expect=Expect(stdout=crlf("a", "a "))),
     Case("empty lines collapse with /D", args=["/D"], stdin=b"\n\nb\n\n",
          expect=Expect(stdout=crlf("", "b"))),
-    # The order itself is the platform's collation; these rows pin down ICU's. (Wine's
-    # collation also orders kana types as equal, so Windows has its own unit check
-    # that sort keys agree with CompareStringA.)
+    # The order itself is the Windows order on both systems; tests/order holds its
+    # table. These rows check that the program's input paths reach it.
     Case("accents order by the collation, not by bytes", stdin="f\né\nz\ne\n".encode(),
          expect=Expect(stdout=crlf("e", "é", "f", "z")), platforms=("linux",)),
-    Case("kana types order apart under Japanese", env={"LC_ALL": "ja_JP.UTF-8"},
+    Case("kana types order apart under Japanese, katakana first", env={"LC_ALL": "ja_JP.UTF-8"},
          args=["/D"], stdin="ア\nあ\nア\nあ\n".encode(),
-         expect=Expect(stdout=crlf("あ", "ア")), platforms=("linux",)),
+         expect=Expect(stdout=crlf("ア", "あ")), platforms=("linux",)),
     Case("Shift-JIS lines under a Shift-JIS locale", env={"LC_ALL": "ja_JP.SJIS"},
          stdin=sjis("い\nア\nあ\nＢ\nａ\n"), platforms=("linux",),
-         expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("あ"), sjis("ア"), sjis("い")))),
+         expect=Expect(stdout=crlf(sjis("ａ"), sjis("Ｂ"), sjis("ア"), sjis("あ"), sjis("い")))),
     # The code set is the locale's, never guessed. Read as UTF-8, ア (83 41) is a broken
     # character and "A", あ (82 A0) two broken characters, so ア comes first; nothing is said.
     Case("Shift-JIS lines under a UTF-8 locale are sorted as broken text, without a word",

@@ -1,0 +1,112 @@
+"""The Windows order, case by case.
+
+Each chain is (locale, lines): lines in the order that
+CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) gives them under the Windows
+locale that the POSIX locale stands for, first to last. A "=" between two lines
+says that Windows holds them order-equal; any other neighbours it orders strictly.
+(A line that is just "=" cannot be written; the punctuation chains put a letter
+after each mark.) run_cases.py checks every chain against the Windows build under
+Wine, so the table is known to be the Windows order, ties included.
+"""
+
+# Punctuation and symbols of ASCII in the order Windows gives them; the hyphen and
+# the apostrophe are not among them (see the first chains).
+ASCII_MARKS = " \t!\"#$%&()*,./:;?@[\\]^_`{|}~+<=>"
+# Under ja-JP the backslash (the yen sign of code page 932) moves after the tilde.
+ASCII_MARKS_JA = ASCII_MARKS.replace("\\", "").replace("~", "~\\")
+
+CHAINS = [
+    # Word sort: the hyphen and the apostrophe weigh nothing but break the last tie,
+    # so that coop and co-op stay together. Between lines alike but for these, the
+    # one whose mark stands later comes first, and at the same place the apostrophe
+    # comes before the hyphen; case stays ignored.
+    ("en_US.UTF-8", ["coop", "coo'p", "coo-p", "co'op", "co-op", "=", "Co-op", "co-o-p",
+                     "co--op", "c-oop", "cop"]),
+    ("en_US.UTF-8", ["abortion", "abortionist", "abortions", "abortion's"]),
+    ("en_US.UTF-8", ["scan", "scandal", "scans", "scan's", "scant"]),
+    ("fr_FR.UTF-8", ["appuie", "appuient", "appuies", "appuie-tête"]),
+    ("C", ["coop", "co-op", "cop", "scandal", "scan's"]),
+    # Code page 1252: the en and em dashes sort like the hyphen, after it; the soft
+    # hyphen is ignored entirely; the typographic quotes are punctuation.
+    ("en_US.UTF-8", ["co", "co\u2018op", "co\u2019op", "coa", "coop", "=", "co\u00adop",
+                     "co'op", "co-op", "co\u2013op", "co\u2014op", "cop"]),
+    # Lines of nothing but such marks. NUL and the soft hyphen are ignored, so those
+    # lines equal the empty line; control characters sort like the hyphen, first.
+    ("en_US.UTF-8", ["", "=", "\x00", "=", "\u00ad", "\x01", "'", "-", "--", " ", "a"]),
+    # Code page 932: the full-width apostrophe and hyphen-minus follow their ASCII
+    # forms, and U+2010 HYPHEN is one of them too; the ideographic space follows
+    # the space.
+    ("ja_JP.UTF-8", ["", "=", "\x00", "'", "\uff07", "-", "--", "\uff0d", "\u2010", " ",
+                     "\u3000", "a"]),
+
+    # Accents: from the end of the word under fr-FR, from its start elsewhere.
+    ("fr_FR.UTF-8", ["achève", "achevé", "cote", "côte", "coté", "côté", "coter"]),
+    ("en_US.UTF-8", ["achevé", "achève", "cote", "coté", "côte", "côté", "coter"]),
+    ("de_DE.UTF-8", ["achevé", "achève", "cote", "coté", "côte", "côté", "coter"]),
+    # ä is a with an accent under de-DE, not ae.
+    ("de_DE.UTF-8", ["a", "ä", "=", "Ä", "ae", "af", "b", "o", "ö", "oe", "of"]),
+
+    # ß, æ and œ equal ss, ae and oe exactly; the quicksort places such ties.
+    ("de_DE.UTF-8", ["Masse", "=", "Maße", "=", "MASSE", "Massel", "Maßen", "=", "Massen"]),
+    ("de_DE.UTF-8", ["Straus", "Strauss", "=", "Strauß", "Strausse"]),
+    ("en_US.UTF-8", ["Cad", "Caesar", "=", "Cæsar", "=", "CÆSAR", "Caf", "coeur", "=", "cœur",
+                     "=", "COEUR", "coex", "Masse", "=", "Maße", "Massel"]),
+    ("fr_FR.UTF-8", ["Caesar", "=", "Cæsar", "Caf", "coeur", "=", "cœur", "coex"]),
+    # Under sv-SE too, though its own ä sorts after z.
+    ("sv_SE.UTF-8", ["ae", "=", "æ", "=", "Æ", "aea", "af", "v", "ä"]),
+
+    # Punctuation, then digits, then letters; a space before a tab.
+    ("en_US.UTF-8", [c + "z" for c in ASCII_MARKS] + ["0z", "9z", "az"]),
+    ("ja_JP.UTF-8", [c + "z" for c in ASCII_MARKS_JA] + ["0z", "9z", "az"]),
+    ("C", [c + "z" for c in ASCII_MARKS] + ["0z", "9z", "az"]),
+    ("en_US.UTF-8", ["a", "a ", "a  ", "a b", "a\t", "ab"]),
+
+    # Digits compare as text.
+    ("en_US.UTF-8", ["1", "10", "100", "2", "20", "9"]),
+    ("ja_JP.UTF-8", ["1", "10", "１０", "100", "2", "20", "9", "９"]),
+
+    # Empty lines are order-equal to one another and come first.
+    ("en_US.UTF-8", ["", "=", "", "=", "", "a", "=", "A", "=", "a"]),
+    ("ja_JP.UTF-8", ["", "=", "", "ア", "あ"]),
+
+    # Scripts: Latin < Greek < Cyrillic < kana < kanji. Full-width letters follow
+    # the ASCII ones, case ignored in both.
+    ("ja_JP.UTF-8", ["a", "=", "A", "ａ", "=", "Ａ", "z", "α", "ω", "а", "я", "ｱ", "ア", "あ",
+                     "ン", "ん", "亜", "腕"]),
+    # Kanji in the order of the JIS levels, not of their code points; the NEC and IBM
+    # extensions last.
+    ("ja_JP.UTF-8", ["亜", "唖", "娃", "阿", "哀", "愛", "挨", "一", "七", "丁", "弌", "丐", "丕",
+                     "熙", "纊", "褜"]),
+    # 々 repeats the kanji before it, exactly; ゝ and ゞ repeat the kana, and sort
+    # just after it.
+    ("ja_JP.UTF-8", ["丸", "丸かじり", "丸々", "=", "丸丸", "丸子", "個", "個我", "個々人", "=",
+                     "個個人", "個人"]),
+    ("ja_JP.UTF-8", ["いすじ", "いすす", "いすゝ", "いすず", "いすゞ", "ヽ", "=", "ゝ"]),
+
+    # Kana type and width break ties: half-width before full-width, katakana before
+    # hiragana; likewise for digits.
+    ("ja_JP.UTF-8", ["1", "１", "2", "２", "ｱ", "ア", "あ", "ｴ行", "エ行", "え行", "卵巣ガン",
+                     "卵巣がん", "卵巣ｶﾞﾝ"]),
+    # Small kana before large; ー sorts as the vowel it repeats, after that vowel.
+    ("ja_JP.UTF-8", ["ｶｧ", "カァ", "かぁ", "ｶｱ", "カア", "かあ", "ｶｰ", "カー", "かー", "カイ"]),
+    ("ja_JP.UTF-8", ["ペエジ", "ぺえじ", "ページ", "ぺーじ", "ﾍﾟｰｼﾞ", "ぺおじ"]),
+    # The voicing mark weighs less than the next kana.
+    ("ja_JP.UTF-8", ["ｶ", "か", "が", "ｶﾞ", "かか", "がか", "かき"]),
+
+    # Each locale's own letters.
+    ("sv_SE.UTF-8", ["v", "va", "vb", "w", "wa", "y", "ü", "z", "å", "ä", "ö", "ø"]),
+    ("da_DK.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa", "aab"]),
+    ("nb_NO.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa"]),
+    ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
+    ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),
+    ("cs_CZ.UTF-8", ["c", "č", "d", "h", "hz", "ch", "chz", "i"]),
+    # Hungarian digraphs and trigraphs are letters of their own; a doubled one such
+    # as ccs is not read as cscs.
+    ("hu_HU.UTF-8", ["c", "ccs", "cz", "cs", "csa", "cscs", "d", "dz", "dzz", "dzs", "g", "gz",
+                     "gy", "nz", "ny", "sy", "sz", "zz", "zs"]),
+    ("ru_RU.UTF-8", ["е", "ё", "=", "Ё", "ёа", "ея", "ж"]),
+    ("el_GR.UTF-8", ["α", "ά", "=", "Ά", "β", "σ", "=", "ς", "=", "Σ", "ω"]),
+    # tr-TR ignores case as every locale does: I equals i, and ı and İ are letters
+    # of their own.
+    ("tr_TR.UTF-8", ["h", "I", "=", "i", "ı", "İ", "Iz", "=", "iz", "ız", "İz", "j"]),
+]

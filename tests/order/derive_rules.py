@@ -1,0 +1,799 @@
+#!/usr/bin/env python3
+"""Derives the Linux build's collation data from the Windows order.
+
+    tests/order/derive_rules.py [--probe COMMAND] [--locales fr-FR,de-DE,...]
+                                [--out platform/Unix/CollationRules.inc]
+
+The Windows build orders lines with CompareStringA(NORM_IGNORECASE); the Linux
+build makes ICU sort keys that must order the same way. This script asks the
+Windows collation (the windows_order helper, under Wine) for the sort key of every
+character of the Windows ANSI code pages, in the default table and in each locale,
+and writes what the Linux build needs to agree with it:
+
+- ICU tailoring rules: the default table's order where it differs from ICU's root
+  order, and for each locale what still differs once ICU's own tailoring for that
+  locale is applied on top;
+- the characters word sort weighs only as a last tie-break (hyphen, apostrophe,
+  control characters), with their weights;
+- the characters whose place in that tie-break counts other than one (expansions,
+  marks), and the characters case folding must leave alone.
+
+It checks its result: every neighbouring pair of characters must compare in ICU,
+with the rules, as in Windows. What it cannot make agree it reports. The output is
+committed; run this again only when the repertoire, the locales or ICU change.
+
+Needs Wine with the Windows build (`cmake --preset windows-test` and its build)
+and python3-icu (Debian's package, the same ICU as the Linux build).
+"""
+import argparse
+import bisect
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from itertools import groupby
+
+import icu
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DEFAULT_PROBE = (os.path.join(ROOT, "scripts", "wine-run.sh") + " " +
+                 os.path.join(ROOT, "build", "windows-test", "windows_order.exe"))
+DEFAULT_LOCALE = "en-US"  # the default table, with no exceptions of its own
+
+# ---------------------------------------------------------------- the repertoire
+
+SINGLE_BYTE_CODE_PAGES = ["cp874", "cp1250", "cp1251", "cp1252", "cp1253", "cp1254",
+                          "cp1255", "cp1256", "cp1257", "cp1258"]
+
+
+def is_ideograph(c):
+    o = ord(c)
+    return 0x3400 <= o <= 0x9FFF or 0xF900 <= o <= 0xFAFF or 0x20000 <= o <= 0x3FFFF
+
+
+def double_byte(code_page, leads, trails):
+    for lead in leads:
+        for trail in trails:
+            try:
+                c = bytes([lead, trail]).decode(code_page)
+            except UnicodeDecodeError:
+                continue
+            if len(c) == 1:
+                yield c
+
+
+# Ideographs that the Japanese code page keeps among its symbols (仝 〆 〇 ...):
+# weighed as symbols, unlike the ideographs of its kanji rows.
+SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
+                                 for t in range(0x40, 0xFD) if t != 0x7F) if len(c) == 1}
+
+
+def repertoire():
+    """Every character the Windows build can meet in an ANSI code page, but the
+    ideographs (ordered by ICU's tailoring and measured on whole word lists)."""
+    seen = {}
+    for c in [chr(o) for o in range(1, 0x20) if o not in (10, 13)] + [chr(0x7F)]:
+        seen.setdefault(c)
+    for c in [chr(o) for o in range(0x80, 0xA0)]:
+        seen.setdefault(c)
+    # The combining accents, and every accented Latin letter: the code page of
+    # Vietnamese writes letters as a letter and accents, which ICU takes as the
+    # letter written as one character, so those must be in Windows order too.
+    for o in list(range(0x300, 0x370)) + list(range(0xC0, 0x250)) + list(range(0x1E00, 0x1F00)):
+        seen.setdefault(chr(o))
+    for page in SINGLE_BYTE_CODE_PAGES:
+        for b in range(0x20, 0x100):
+            try:
+                seen.setdefault(bytes([b]).decode(page))
+            except UnicodeDecodeError:
+                pass
+    sjis_leads = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
+    sjis_trails = list(range(0x40, 0x7F)) + list(range(0x80, 0xFD))
+    for c in double_byte("cp932", sjis_leads, sjis_trails):
+        if (not is_ideograph(c) or c in SYMBOL_IDEOGRAPHS) and not 0xE000 <= ord(c) <= 0xF8FF:
+            seen.setdefault(c)
+    for b in range(0xA1, 0xE0):
+        seen.setdefault(bytes([b]).decode("cp932"))
+    # Hangul syllables of the Korean code page.
+    for c in double_byte("cp949", range(0xB0, 0xC9), range(0xA1, 0xFF)):
+        seen.setdefault(c)
+    return [c for c in seen if c not in "\n\r"]
+
+
+# ---------------------------------------------------------------- Windows keys
+
+def probe_keys(probe, locale, strings):
+    """The Windows sort keys of `strings` under `locale` (a Windows name such as
+    fr-FR), as bytes."""
+    with tempfile.NamedTemporaryFile("wb", suffix=".txt", delete=False) as f:
+        f.write("".join(s + "\n" for s in strings).encode("utf-8"))
+        path = f.name
+    try:
+        env = dict(os.environ, LC_ALL=locale.replace("-", "_") + ".UTF-8")
+        for attempt in range(3):  # Wine now and then fails to start under load
+            run = subprocess.run(probe.split() + ["keysw", path], env=env, capture_output=True)
+            if run.returncode == 0:
+                break
+        else:
+            sys.exit("derive_rules: the probe failed under %s: %s" % (locale, run.stderr[-400:]))
+        out = run.stdout.decode("ascii")
+    finally:
+        os.unlink(path)
+    keys = [bytes.fromhex(line.strip()) for line in out.splitlines()]
+    if len(keys) != len(strings):
+        sys.exit("derive_rules: the probe answered %d keys for %d lines" % (len(keys), len(strings)))
+    return keys
+
+
+def probe_locale(probe, locale):
+    """The locale Wine takes for `locale`, and its ANSI code page."""
+    env = dict(os.environ, LC_ALL=locale.replace("-", "_") + ".UTF-8")
+    out = subprocess.run(probe.split() + ["locale"], env=env, check=True,
+                         capture_output=True).stdout.decode("ascii", "replace").split()
+    return out[out.index("user") + 1], int(out[out.index("ansi") + 1])
+
+
+def code_page_form(text, code_page):
+    """The text as a code page writes it: composed as far as the code page has the
+    composed letters (the Vietnamese code page writes ắ as ă and a combining acute);
+    None when it cannot write it at all."""
+    nfd, nfc = icu.Normalizer2.getNFDInstance(), icu.Normalizer2.getNFCInstance()
+    form = ""
+    for c in nfd.normalize(text):
+        joined = nfc.normalize(form[-1:] + c) if form else c
+        try:
+            if len(joined) == 1 and form:
+                joined.encode("cp%d" % code_page)
+                form = form[:-1] + joined
+                continue
+        except UnicodeEncodeError:
+            pass
+        form += c
+    try:
+        form.encode("cp%d" % code_page)
+    except (UnicodeEncodeError, LookupError):
+        return None
+    return form
+
+
+def in_code_page(chars, code_page):
+    """The characters a code page can write, as themselves or as a letter and
+    accents."""
+    return [c for c in chars if ord(c) < 0x20 or code_page_form(c, code_page) is not None]
+
+
+def sections(key):
+    """primary, diacritic, case, extra, special: the five parts of a Windows key."""
+    parts = key[:-1].split(b"\x01", 4)
+    return parts + [b""] * (5 - len(parts))
+
+
+# ---------------------------------------------------------------- the Linux side
+#
+# What the Linux key maker does to a line before ICU sees it, for the characters
+# asked about here: case folding (except where Windows does not fold), and kana
+# collated as the full-width, full-size hiragana they stand for.
+
+def is_kana_variant(c):
+    if len(c) != 1:
+        return False
+    o = ord(c)
+    return (0x30A1 <= o <= 0x30F6 or 0xFF66 <= o <= 0xFF9D or
+            c in "ぁぃぅぇぉっゃゅょゎゕゖ")
+
+
+def fold(text, nofold):
+    return "".join(c if c in nofold else chr(icu.Char.foldCase(ord(c), 0)) for c in text)
+
+
+def decomposed_for_icu(c):
+    o = ord(c)
+    return 0xC0 <= o < 0x250 or 0x1E00 <= o < 0x2000 or 0x370 <= o < 0x530
+
+
+def to_icu(text):
+    """What the key maker hands ICU for `text`, as far as the repertoire goes:
+    accented Latin, Greek and Cyrillic letters as their letter and accents."""
+    nfd = icu.Normalizer2.getNFDInstance()
+    return "".join(nfd.normalize(c) if decomposed_for_icu(c) else c for c in text)
+
+
+def icu_key(collator_, text):
+    return collator_.getSortKey(to_icu(text))
+
+
+def quote(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def strip_reorder(rules):
+    return re.sub(r"\[(reorder|backwards|alternate)[^\]]*\]", "", rules)
+
+
+def collator(rules):
+    c = icu.RuleBasedCollator(rules) if rules else icu.Collator.createInstance(icu.Locale("root"))
+    c.setStrength(icu.Collator.TERTIARY)
+    return c
+
+
+# ---------------------------------------------------------------- deriving
+
+class Table:
+    """One Windows table over the repertoire, split into what ICU orders and what
+    the key maker weighs itself."""
+
+    def __init__(self, chars, keys):
+        self.special = {}     # character -> 2-byte weight
+        self.units = {}       # character -> count of primary weights, where not 1
+        self.regular = {}     # character -> (primary, diacritic, case)
+        self.diacritic_only = {}
+        self.marks = set()    # characters weighed as what comes before them
+        self.ignored = set()  # characters weighed not at all
+        for c, key in zip(chars, keys):
+            p, d, k, _, s = sections(key)
+            if not p and s:
+                self.special[c] = s[2:4]
+                continue
+            if not (p or d or k or s):
+                self.ignored.add(c)
+            if p == b"\xff\xff":  # iteration and length marks: weighed in context
+                self.marks.add(c)
+                continue
+            if (is_ideograph(c) and c not in SYMBOL_IDEOGRAPHS) or p.startswith(b"\xfd\xff"):
+                continue
+            if len(p) // 2 != default_place_count(c):
+                self.units[c] = len(p) // 2
+            if not p:
+                if d:
+                    self.diacritic_only[c] = (p, d, k)
+                continue
+            self.regular[c] = (p, d, k)
+
+
+def default_place_count(c):
+    """What the key maker counts for a character the tables do not list: nothing
+    for marks, format and control characters, one for the rest."""
+    kind = icu.Char.charType(c)
+    return 0 if kind in (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
+                         icu.UCharCategory.FORMAT_CHAR, icu.UCharCategory.CONTROL_CHAR) else 1
+
+
+def windows_relation(a, b):
+    if a[0] != b[0]:
+        return "<"
+    if a[1] != b[1]:
+        return "<<"
+    if a[2] != b[2]:
+        return "<<<"
+    return "="
+
+
+def icu_relation(ka, kb):
+    if ka > kb:
+        return ">"
+    la, lb = ka.split(b"\x01"), kb.split(b"\x01")
+    for level, relation in ((0, "<"), (1, "<<"), (2, "<<<")):
+        if la[level] != lb[level]:
+            return relation
+    return "="
+
+
+def target(table, nofold):
+    """The folded single characters in Windows order, and the expansions."""
+    folded = {}
+    for c, w in table.regular.items():
+        if is_kana_variant(c):
+            continue
+        f = fold(c, nofold)
+        folded.setdefault(f, w)
+    single = {c: w for c, w in folded.items() if len(w[0]) == 2}
+    expansions = {c: w for c, w in folded.items() if len(w[0]) > 2}
+    order = sorted(single, key=lambda c: (single[c], [ord(x) for x in c]))
+    return order, single, expansions
+
+
+def keep_in_place(groups, reps):
+    """The longest run of primary groups, in Windows order, that ICU already has in
+    the same order; every other group is moved by a rule."""
+    tails, previous = [], [-1] * len(groups)
+    seen = set()
+    for i in range(len(groups)):
+        if reps[i] in seen:  # sharing an earlier group's primary: must move
+            continue
+        seen.add(reps[i])
+        j = bisect.bisect_left([reps[t] for t in tails], reps[i])
+        if j == len(tails):
+            tails.append(i)
+        else:
+            tails[j] = i
+        previous[i] = tails[j - 1] if j > 0 else -1
+    kept = set()
+    i = tails[-1] if tails else -1
+    while i != -1:
+        kept.add(i)
+        i = previous[i]
+    return kept
+
+
+def script_order(table):
+    """The scripts of the repertoire in the order Windows gives them, as an ICU
+    reorder option: the first byte of a primary weight names its script."""
+    first = {}
+    for c, (p, _, _) in table.regular.items():
+        code = icu.Script.getScript(c).getShortName()
+        if code in ("Zyyy", "Zinh", "Zzzz") or not icu.Char.isalpha(c) or is_ideograph(c):
+            continue
+        code = "Kana" if code == "Hira" else code  # one group for ICU
+        first[code] = min(first.get(code, 255), p[0])
+    scripts = sorted(first, key=lambda code: (first[code], code))
+    return "[reorder " + " ".join(scripts + ["Hani"]) + "]"  # ideographs come last
+
+
+def single_rules(order, single, base, marks):
+    """Rules that put the characters of `order` in Windows order over the collation
+    `base`: groups of one primary weight moved where ICU has them elsewhere, and the
+    members of a group placed where ICU places them otherwise. `marks` gives the
+    Windows weights of the combining accents, which `base` already orders."""
+    primary = icu.RuleBasedCollator(base) if base else icu.Collator.createInstance(icu.Locale("root"))
+    primary.setStrength(icu.Collator.PRIMARY)
+    full = collator(base)
+    ip = {c: icu_key(primary, c) for c in order}
+    ik = {c: icu_key(full, c) for c in order}
+    groups = [list(g) for _, g in groupby(order, key=lambda c: single[c][0])]
+    reps = [ip[g[0]] for g in groups]
+    owners = {}
+    for gi, g in enumerate(groups):
+        for c in g:
+            owners.setdefault(ip[c], set()).add(gi)
+    kept = keep_in_place(groups, reps)
+    rules = []
+    for gi, g in enumerate(groups):
+        members_agree = all(ip[c] == reps[gi] for c in g) and len(owners[reps[gi]]) == 1
+        inside_agrees = all(
+            icu_relation(ik[g[k]], ik[g[k + 1]]) == windows_relation(single[g[k]], single[g[k + 1]])
+            for k in range(len(g) - 1))
+        if gi in kept and (len(g) == 1 or (members_agree and inside_agrees)):
+            continue
+        if gi not in kept:
+            if gi == 0:  # first of all: before the first group left in place
+                rules.append("&[before 1]" + quote(groups[min(kept)][0]) + "<" + quote(g[0]))
+            else:
+                rules.append("&" + quote(groups[gi - 1][-1]) + "<" + quote(g[0]))
+        rules += member_rules(g, single, ip, marks)
+    return rules
+
+
+def member_rules(group, single, ip, marks):
+    """The members of a group after its first, the plain letter. Windows adds an
+    accent's weight to its letter's, and ICU weighs a letter and its accents as the
+    letter and then the accents, which the accents' rules put in Windows order: so an
+    accented letter that is its letter and accents needs no rule. Tailoring one
+    would make every plain letter start a contraction, which slows every key. The
+    other members (ª, ø, the full-width forms) are placed among the accented ones as
+    their own weight says, as the letter followed by the accent they come after."""
+    head = group[0]
+    # The accents of the head's own script (those of the Latin, Greek and Cyrillic
+    # letters are of none: they are inherited).
+    script = icu.Script.getScript(head[0]).getShortName()
+    script = "Zinh" if script in ("Latn", "Grek", "Cyrl") else script
+    by_weight = sorted((w[1][0], m) for m, w in marks.items()
+                       if len(w[1]) == 1 and icu.Script.getScript(m).getShortName() == script)
+    # (A mark's weight is what it gives a plain letter, whose own is 2.)
+    head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
+
+    head_spelled = to_icu(head)
+
+    def follows_from_accents(c):
+        spelled = to_icu(c)
+        return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
+                len(spelled) > len(head_spelled) and ip[c] == ip[head] and
+                all(m in marks for m in spelled[len(head_spelled):]))
+
+    rules, previous, anchor = [], head, None
+    for c in group[1:]:
+        if follows_from_accents(c):
+            previous = c
+            continue
+        diacritic = single[c][1]
+        if len(diacritic) > 1:  # no single weight to place it by: after the one before
+            rules.append("&" + quote(previous) + windows_relation(single[previous], single[c]) +
+                         quote(c))
+            previous = c
+            continue
+        weight = (diacritic[0] if diacritic else 2) - head_weight + 2
+        lower = [(w, m) for w, m in by_weight if w <= weight]
+        if weight == 2:
+            at, relation = "&" + quote(head), "<<<" if single[c][2] != single[head][2] else "="
+        elif lower:
+            w, m = lower[-1]
+            at = "&" + quote(head + "\u034F" + m)
+            relation = "<<" if w < weight else ("<<<" if single[c][2] else "=")
+        elif by_weight:
+            at, relation = "&[before 2]" + quote(head + "\u034F" + by_weight[0][1]), "<<"
+        else:
+            at, relation = "&" + quote(head), "<<"
+        if anchor is not None and anchor[0] == at:
+            rules[-1] += windows_relation(single[anchor[1]], single[c]) + quote(c)
+        else:
+            rules.append(at + relation + quote(c))
+        anchor = (at, c)
+        previous = c
+    return rules
+
+
+def expansion_rules(single, expansions, windows_keys_of, base):
+    """Characters that Windows weighs as a sequence (æ as a e, ß as s s), where ICU
+    weighs them otherwise."""
+    first = {}
+    for c in sorted(single, key=lambda c: (single[c], [ord(x) for x in c])):
+        first.setdefault(single[c][0], c)
+    spelled = {}
+    for c, w in expansions.items():
+        units = [w[0][i:i + 2] for i in range(0, len(w[0]), 2)]
+        if all(u in first for u in units):
+            spelled[c] = "".join(first[u] for u in units)
+    if not spelled:
+        return []
+    keys = windows_keys_of(list(spelled.values()))
+    icu_collator = collator(base)
+    rules = []
+    for (c, text), key in zip(spelled.items(), keys):
+        spelled_weights = tuple(sections(key)[:3])
+        if spelled_weights[0] != expansions[c][0]:
+            continue  # not the sequence it looks like: left to ICU
+        before = expansions[c] < spelled_weights
+        low, high = (c, text) if before else (text, c)
+        relation = windows_relation(*sorted([spelled_weights, expansions[c]]))
+        if icu_relation(icu_key(icu_collator, low), icu_key(icu_collator, high)) == relation:
+            continue
+        level = {"=": "", "<<": "[before 2]", "<<<": "[before 3]"}[relation]
+        rules.append("&" + (level if before else "") + quote(text) + relation + quote(c))
+    return rules
+
+
+# Voiced sound marks: the key maker gives ICU its own mark for them (VOICED_RULE).
+KANA_VOICED_MARKS = "\u3099\u309A\u309B\u309C\uFF9E\uFF9F"
+
+
+def mark_weights(probe, name, table):
+    """The combining marks Windows weighs as accents, each with its weights: for the
+    accents of the Latin letters, what each gives a plain letter (Windows weighs a
+    Latin accent on its own otherwise than on a letter); for the other scripts' marks
+    (Thai tone marks, Hebrew points) their own. Marks that are another mark written
+    otherwise (U+0340 for U+0300) are left out: tailoring one tailors the other."""
+    nfd = icu.Normalizer2.getNFDInstance()
+    weights = {m: w for m, w in table.diacritic_only.items()
+               if m not in KANA_VOICED_MARKS and nfd.normalize(m) == m and
+               icu.Script.getScript(m).getShortName() != "Zinh"}
+    latin = [chr(o) for o in range(0x300, 0x370) if nfd.normalize(chr(o)) == chr(o) and
+             icu.Char.charType(chr(o)) == icu.UCharCategory.NON_SPACING_MARK]
+    keys = probe_keys(probe, name, ["a"] + ["a" + m for m in latin])
+    plain = sections(keys[0])[0]
+    # Only the accents that leave the letter's primary weight as it is.
+    weights.update({m: tuple(sections(k)[:3]) for m, k in zip(latin, keys[1:])
+                    if sections(k)[0] == plain})
+    return weights
+
+
+def mark_base(mark):
+    return "a" if icu.Script.getScript(mark).getShortName() == "Zinh" else ""
+
+
+def diacritic_rules(weights, base):
+    """The marks in Windows order where ICU orders them otherwise: one chain for the
+    marks of each script, since ICU has room for only so many between two of its
+    own accents."""
+    by_script = {}
+    for m in weights:
+        by_script.setdefault(icu.Script.getScript(m).getShortName(), []).append(m)
+    c = collator(base)
+    rules = []
+    for script in sorted(by_script):
+        order = sorted(by_script[script], key=lambda m: (weights[m], ord(m)))
+        keys = {m: c.getSortKey(mark_base(m) + m) for m in order}
+        if all(icu_relation(keys[a], keys[b]) == windows_relation(weights[a], weights[b])
+               for a, b in zip(order, order[1:])):
+            continue
+        rule = "&" + quote(order[0])
+        for a, b in zip(order, order[1:]):
+            rule += windows_relation(weights[a], weights[b]) + quote(b)
+        rules.append(rule)
+    return rules
+
+
+def lowering_marks(probe, name, table, rules):
+    """Marks that give their letter less weight than none (the Thai thanthakhat,
+    which silences its consonant): ICU can only add a mark's weight, so each such
+    letter and mark is placed before the letter."""
+    marks = [m for m in table.diacritic_only if m not in KANA_VOICED_MARKS]
+    pairs = [b + m for m in marks for b, w in table.regular.items()
+             if len(b) == 1 and len(w[0]) == 2 and icu.Char.isalpha(b) and
+             icu.Script.getScript(b).getShortName() == icu.Script.getScript(m).getShortName()]
+    if not pairs:
+        return []
+    c = collator(rules)
+    out = []
+    for pair, key in zip(pairs, probe_keys(probe, name, pairs)):
+        p, d, k, _, _ = sections(key)
+        base = table.regular[pair[0]]
+        if p == base[0] and (d, k) < base[1:] and icu_key(c, pair) > icu_key(c, pair[0]):
+            out.append("&[before 2]" + quote(pair[0]) + "<<" + quote(pair))
+    return out
+
+
+def windows_pairs(probe, name, table):
+    """Pairs of a letter and another character, and those of them Windows weighs
+    otherwise than as the two characters (Hungarian cs, Danish aa); those it weighs
+    as one join the characters to be tailored."""
+    letters = sorted(c for c, w in table.regular.items()
+                     if len(c) == 1 and len(w[0]) == 2 and icu.Char.isalpha(c) and
+                     fold(c, set()) == c and not is_kana_variant(c) and not is_ideograph(c) and
+                     in_code_page([c], 1252 if c < "\u0100" else 1250) + in_code_page([c], 1251) +
+                     in_code_page([c], 1253) + in_code_page([c], 1254) + in_code_page([c], 1257))
+    if len(letters) > 300:  # the ideographic code pages: none to speak of
+        return [], {}
+    followers = sorted(c for c, w in table.regular.items()
+                       if len(c) == 1 and len(w[0]) == 2 and fold(c, set()) == c and
+                       not is_kana_variant(c) and not is_ideograph(c))
+    pairs = [x + y for x in letters for y in followers]
+    windows = {}
+    for pair, key in zip(pairs, probe_keys(probe, name, pairs)):
+        p, d, k, _, _ = sections(key)
+        if p != table.regular[pair[0]][0] + table.regular[pair[1]][0]:
+            windows[pair] = (p, d, k)
+    others = sorted(x for x, w in windows.items() if len(w[0]) != 2)
+    if others:
+        print("%s: Windows weighs these pairs otherwise: %s" % (name, " ".join(others[:40])),
+              file=sys.stderr)
+    return pairs, windows
+
+
+def apart_rules(probe, name, table, rules, pairs, windows):
+    """Pairs that ICU takes as one where Windows does not (the Catalan l·, a Danish a
+    before å, which ICU reads as aa and a ring) get the weights of their two
+    characters apart, by way of the grapheme joiner, which stops ICU's contractions.
+    These come last, as they copy weights that later rules could still change."""
+    c = collator(rules)
+    by_icu = {x for x in pairs if icu_key(c, x) != icu_key(c, x[0] + "\u034F" + x[1])}
+    out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x) for x in sorted(by_icu - set(windows))]
+    # Three letters around a pair either joins (Hungarian nny, which ICU reads as
+    # ny ny): where Windows reads them as a letter and a pair, ICU is told so too.
+    primary = {x: w[0] for x, w in table.regular.items() if len(x) == 1}
+    primary.update({x: w[0] for x, w in windows.items()})
+    letters = sorted({x[0] for x in pairs})
+    both = sorted(set(windows) & by_icu)
+    triples = sorted({x + p for p in both for x in letters} | {p + x for p in both for x in letters})
+    for triple, key in zip(triples, probe_keys(probe, name, triples) if triples else []):
+        p = sections(key)[0]
+        for head, tail in ((triple[:1], triple[1:]), (triple[:2], triple[2:])):
+            split = primary.get(head, b"") + primary.get(tail, b"")
+            if p == split and icu_key(c, triple) != icu_key(c, head + "\u034F" + tail):
+                out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(triple))
+                break
+    return out
+
+
+def code_points(text):
+    return "+".join("U+%04X" % ord(c) for c in text)
+
+
+def mismatches(rules, order, single):
+    c = collator(rules)
+    keys = {x: icu_key(c, x) for x in order}
+    bad = []
+    for a, b in zip(order, order[1:]):
+        w, i = windows_relation(single[a], single[b]), icu_relation(keys[a], keys[b])
+        if w != i:
+            bad.append("%s %s %s %s: Windows %s, ICU %s" % (a, code_points(a), b, code_points(b), w, i))
+    return bad
+
+
+# The key maker hands ICU every voiced sound mark that is not part of a kana
+# written as one character as the half-width mark (U+FF9E, U+FF9F): Windows weighs
+# them alike, after the kana written as one character.
+VOICED_PROBE = ["ば", "ぱ", "は\uFF9E", "は\uFF9F", "は\u3099", "は\u309C"]
+VOICED_RULE = "&'\u309A'<<'\uFF9E'<<'\uFF9F'"
+
+
+def voiced_mark_rule(probe):
+    keys = [sections(k)[:3] for k in probe_keys(probe, DEFAULT_LOCALE, VOICED_PROBE)]
+    if not (keys[0] < keys[1] < keys[2] < keys[3] and keys[4] == keys[2] and keys[5] == keys[3]):
+        sys.exit("derive_rules: Windows no longer weighs the voiced sound marks as expected")
+    c = collator(VOICED_RULE)
+    got = [c.getSortKey(x) for x in VOICED_PROBE[:4]]
+    if not all(icu_relation(got[i], got[i + 1]) == "<<" for i in range(3)):
+        sys.exit("derive_rules: ICU does not take the voiced sound mark rule as expected")
+    return VOICED_RULE
+
+
+FRENCH_PROBE = ["cote", "côte", "coté", "côté"]
+
+
+def backwards_secondary(probe, locale):
+    keys = probe_keys(probe, locale, FRENCH_PROBE)
+    return keys[1] < keys[2]  # côte before coté only when accents count from the end
+
+
+# ---------------------------------------------------------------- output
+
+def c_string(text):
+    return 'R"rules(' + text + ')rules"'
+
+
+def write_output(path, reorder, default_rules, specials, units, nofold, ignored, locales):
+    lines = [
+        "// Generated by tests/order/derive_rules.py from the Windows order; do not edit.",
+        "// ICU tailoring rules and tables that make the Linux build order lines as the",
+        "// Windows build does. Included by the collation code and its build-time compiler.",
+        "",
+        "// Word-sort characters: no weight but a last tie-break, by place and by these.",
+        "inline constexpr WordSortWeight kWordSortWeights[] = {",
+    ]
+    for c, w in sorted(specials.items(), key=lambda x: ord(x[0])):
+        lines.append("    {0x%04X, 0x%02X%02X}," % (ord(c), w[0], w[1]))
+    lines += ["};", "",
+              "// Characters whose place in that tie-break counts other than their kind says.",
+              "inline constexpr PlaceCount kPlaceCounts[] = {"]
+    for c, n in sorted(units.items(), key=lambda x: ord(x[0])):
+        lines.append("    {0x%04X, %d}," % (ord(c), n))
+    lines += ["};", "",
+              "// Characters that case folding leaves as they are: Windows tells them apart.",
+              "// Characters weighed not at all (NUL among them, which no probe line holds).",
+              "inline constexpr char32_t kIgnored[] = {" +
+              ", ".join("0x%04X" % c for c in sorted({0} | {ord(c) for c in ignored})) + "};", "",
+              "inline constexpr char32_t kUnfolded[] = {" +
+              ", ".join("0x%04X" % ord(c) for c in sorted(nofold)) + "};", "",
+              "// The order of the scripts, which applies after everything else.",
+              "inline constexpr const char* kScriptOrder = \"" + reorder + "\";", "",
+              "// The default table, as rules over ICU's root order.",
+              "inline constexpr const char* kDefaultRules = " + c_string("\n".join(default_rules)) + ";",
+              "",
+              "// Each locale: its ICU locale, whether accents count from the end, its word-sort",
+              "// and length marks where they differ, and the rules that still differ once",
+              "// ICU's own tailoring is applied.",
+              "inline constexpr LocaleOrder kLocaleOrders[] = {"]
+    arrays = []
+    for name, icu_locale, backwards, rules, word_sort, length_marks in locales:
+        changes = "{}"
+        if word_sort:
+            array = "kWordSort_" + name.replace("-", "_")
+            arrays += ["// " + name + ": word-sort weights that differ (0: not word sort there).",
+                       "inline constexpr WordSortWeight %s[] = {" % array]
+            for c, w in sorted(word_sort.items(), key=lambda x: ord(x[0])):
+                arrays.append("    {0x%04X, 0x%02X%02X}," % (ord(c), w[0], w[1]))
+            arrays += ["};", ""]
+            changes = "{%s, std::size(%s)}" % (array, array)
+        marks = 'U"' + "".join("\\U%08X" % ord(m) for m in length_marks) + '"'
+        lines.append('    {"%s", "%s", %s, %s, %s,\n     %s},' % (
+            name, icu_locale, "true" if backwards else "false", changes, marks,
+            c_string("\n".join(rules))))
+    lines += ["};", ""]
+    at = lines.index("inline constexpr LocaleOrder kLocaleOrders[] = {") - 3
+    lines[at:at] = arrays
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--probe", default=DEFAULT_PROBE, help="command running windows_order")
+    parser.add_argument("--locales", default="", help="Windows locale names, comma-separated")
+    parser.add_argument("--out", default=os.path.join(ROOT, "platform", "Unix", "CollationRules.inc"))
+    args = parser.parse_args()
+
+    chars = repertoire()
+    default_table = Table(chars, probe_keys(args.probe, DEFAULT_LOCALE, chars))
+    # Word sort reaches beyond the code pages (U+2011, U+2212, U+FE63...): a line of
+    # UTF-8 may hold them, so the whole Basic Multilingual Plane is asked about them.
+    others = [chr(o) for o in range(0xA0, 0x10000)
+              if not 0xD800 <= o < 0xF900 and chr(o) not in default_table.regular and
+              chr(o) not in default_table.special]
+    for c, key in zip(others, probe_keys(args.probe, DEFAULT_LOCALE, others)):
+        p, _, _, _, s = sections(key)
+        if not p and len(s) == 4:
+            default_table.special[c] = s[2:4]
+    # Windows folds case without changing a character's kind; where simple case
+    # folding would, the character is left as it is.
+    nofold = {c for c in default_table.regular
+              if fold(c, set()) in default_table.regular and
+              default_table.regular[fold(c, set())] != default_table.regular[c]}
+    reorder = script_order(default_table)
+    pairs, windows = windows_pairs(args.probe, DEFAULT_LOCALE, default_table)
+    default_table.regular.update({x: w for x, w in windows.items() if len(w[0]) == 2})
+    order, single, expansions = target(default_table, nofold)
+    # Accents alone first: the letters' rules that follow may then re-tailor the
+    # accented letters their canonical closure reaches.
+    weights = mark_weights(args.probe, DEFAULT_LOCALE, default_table)
+    default_rules = diacritic_rules(weights, reorder)
+    default_rules += single_rules(order, single, "\n".join(default_rules) + "\n" + reorder,
+                                  weights)
+    default_rules += expansion_rules(
+        single, expansions, lambda s: probe_keys(args.probe, DEFAULT_LOCALE, s),
+        "\n".join(default_rules) + "\n" + reorder)
+    default_rules.append(voiced_mark_rule(args.probe))
+    default_rules += lowering_marks(args.probe, DEFAULT_LOCALE, default_table,
+                                    "\n".join(default_rules) + "\n" + reorder)
+    default_rules += apart_rules(args.probe, DEFAULT_LOCALE, default_table,
+                                 "\n".join(default_rules) + "\n" + reorder, pairs, windows)
+    rules_text = "\n".join(default_rules)
+    bad = mismatches(rules_text + "\n" + reorder, order, single)
+    print("default: %d characters, %d rules, %d pairs still differ" %
+          (len(order), len(default_rules), len(bad)), file=sys.stderr)
+    for line in bad:
+        print("  " + line, file=sys.stderr)
+
+    names = args.locales.split(",") if args.locales else supported_locales()
+    # Each locale is a few runs of Wine: run several at once.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        derived = list(pool.map(lambda name: derive_locale(args.probe, name, chars, default_table,
+                                                           nofold, rules_text, reorder), names))
+    locales = [d for d in derived if d is not None]
+    write_output(args.out, reorder, default_rules, default_table.special, default_table.units,
+                 nofold, default_table.ignored, locales)
+
+
+def supported_locales():
+    """Windows names for the locales the C library supports (a language and a country)."""
+    names = set()
+    with open("/usr/share/i18n/SUPPORTED", encoding="ascii") as f:
+        for line in f:
+            m = re.match(r"([a-z]{2,3})_([A-Z]{2})[ .]", line)
+            if m:
+                names.add(m.group(1) + "-" + m.group(2))
+    return sorted(names)
+
+
+def derive_locale(probe, name, chars, default_table, nofold, default_rules, reorder):
+    user, ansi = probe_locale(probe, name)
+    if user != name:
+        print("%s: unknown to Wine (it answers %s)" % (name, user), file=sys.stderr)
+        return None
+    # What the Windows build can meet under this locale: its ANSI code page.
+    chars = in_code_page(chars, ansi)
+    table = Table(chars, probe_keys(probe, name, chars))
+    word_sort = {c: w for c, w in table.special.items() if default_table.special.get(c) != w}
+    word_sort.update({c: b"\0\0" for c in default_table.special
+                      if c in chars and c not in table.special})
+    # Marks the key maker does not know as such: length marks are all it can weigh.
+    length_marks = sorted(table.marks - default_table.marks)
+    if length_marks:
+        keys = probe_keys(probe, name, ["かー"] + ["か" + m for m in length_marks])
+        if any(k != keys[0] for k in keys[1:]):
+            print("%s: marks other than length marks: %s" % (name, " ".join(length_marks)),
+                  file=sys.stderr)
+    icu_locale = name.replace("-", "_")
+    own = strip_reorder(icu.Collator.createInstance(icu.Locale(icu_locale)).getRules())
+    # The script order comes last: ICU's tailoring may bring its own by import.
+    base = default_rules + "\n" + own + "\n" + reorder
+    pairs, windows = windows_pairs(probe, name, table)
+    table.regular.update({x: w for x, w in windows.items() if len(w[0]) == 2})
+    order, single, expansions = target(table, nofold)
+    weights = mark_weights(probe, name, table)
+    extra = diacritic_rules(weights, base)
+    extra += single_rules(order, single, base + "\n" + "\n".join(extra), weights)
+    extra += expansion_rules(single, expansions, lambda s: probe_keys(probe, name, s),
+                             base + "\n" + "\n".join(extra))
+    extra += lowering_marks(probe, name, table, base + "\n" + "\n".join(extra))
+    # Rules that change nothing the locale's code page holds are dropped, so that a
+    # locale ordered as the default table needs no collation of its own.
+    with_extra, without = collator(base + "\n" + "\n".join(extra)), collator(base)
+    if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
+        extra = []
+    extra += apart_rules(probe, name, table, base + "\n" + "\n".join(extra), pairs, windows)
+    backwards = backwards_secondary(probe, name)
+    bad = mismatches(base + "\n" + "\n".join(extra), order, single)
+    report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
+              "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),
+                                         "backwards" if backwards else "forwards", len(word_sort),
+                                         len(bad))]
+    print("\n  ".join(report + bad[:20]), file=sys.stderr)
+    if not own and not extra and not backwards and not word_sort and not length_marks:
+        return None  # the default table as it stands
+    return name, icu_locale, backwards, extra, word_sort, length_marks
+
+
+if __name__ == "__main__":
+    main()

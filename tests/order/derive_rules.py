@@ -551,6 +551,27 @@ def windows_pairs(probe, name, table):
     return pairs, windows
 
 
+def root_suppressions(rules, pairs, windows):
+    """The option that takes out of ICU's root the contractions Windows does not
+    have (the Catalan l·, which ICU reads as one letter after any l), where taking
+    them out changes nothing else: cheaper than rules that part the pair again, which
+    would make every l start a contraction."""
+    base = collator(rules)
+    joined = {x for x in pairs if icu_key(base, x) != icu_key(base, x[0] + "\u034F" + x[1])}
+    suppressed = ""
+    for pair in sorted(joined - set(windows)):
+        for c in (pair[1], pair[0]):
+            candidate = "".join(sorted(set(suppressed + c)))
+            trial = collator("[suppressContractions [%s]]\n" % "".join(
+                "\\u%04X" % ord(x) for x in candidate) + rules)
+            now = {x for x in pairs if icu_key(trial, x) != icu_key(trial, x[0] + "\u034F" + x[1])}
+            if pair not in now and now <= joined and (joined & set(windows)) <= now:
+                suppressed = candidate
+                break
+    return ("[suppressContractions [%s]]" % "".join("\\u%04X" % ord(c) for c in suppressed)
+            if suppressed else "")
+
+
 def apart_rules(probe, name, table, rules, pairs, windows):
     """Pairs that ICU takes as one where Windows does not (the Catalan l·, a Danish a
     before å, which ICU reads as aa and a ring) get the weights of their two
@@ -716,6 +737,9 @@ def main():
     default_rules.append(voiced_mark_rule(args.probe))
     default_rules += lowering_marks(args.probe, DEFAULT_LOCALE, default_table,
                                     "\n".join(default_rules) + "\n" + reorder)
+    suppression = root_suppressions("\n".join(default_rules) + "\n" + reorder, pairs, windows)
+    if suppression:
+        default_rules.insert(0, suppression)
     default_rules += apart_rules(args.probe, DEFAULT_LOCALE, default_table,
                                  "\n".join(default_rules) + "\n" + reorder, pairs, windows)
     rules_text = "\n".join(default_rules)

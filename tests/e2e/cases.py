@@ -521,14 +521,15 @@ def interruption_rows():
         row(f"SIGKILL while an unnamed replacement is written ({seed})",
             interrupted("KILL", seed, writing=True, within=0.04),
             setup=all_of(makes_unnamed_files, slow_files))
-    # Under Wine, where the program takes about a second. Wine itself now and then
-    # crashes (SIGSEGV) as it ends a process on Ctrl-C, the program before this
-    # handler as well; what is left in the directory is the same.
+    # Under Wine, where the program takes about a second. The handler ends the
+    # process with STATUS_CONTROL_C_EXIT, whose low byte (58) Wine gives as the exit
+    # code; a Ctrl-C that comes before the handler ends it as Wine does (0, or now
+    # and then a SIGSEGV of Wine's own). What is left in the directory is the same.
     for seed in range(4):
         row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
-            interrupted("INT", seed, within=1.5, codes="0,-11"), platforms=("windows",))
+            interrupted("INT", seed, within=1.5, codes="0,58,-11"), platforms=("windows",))
         row(f"Ctrl-C while a replacement is written ({seed})",
-            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,-11"),
+            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,58,-11"),
             platforms=("windows",))
     # Windows shuts writers out of a file being read: a sort whose move meets the
     # other still reading is refused, and the other, moving later, succeeds.

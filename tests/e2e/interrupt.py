@@ -83,7 +83,17 @@ def main():
         time.sleep(random.Random(args.seed).uniform(0, args.within))
         if child.poll() is None:
             child.send_signal(number)
-    endings = [child.wait() for child in children]
+    # A program that does not end is a failure of its own, not a hung test run.
+    endings = []
+    for child in children:
+        try:
+            endings.append(child.wait(timeout=60))
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+            print("interrupt.py: the program had not ended a minute after the signal",
+                  file=sys.stderr)
+            sys.exit(2)
     accepted = {int(code) for code in args.codes.split(",")} | ({-number} if number else set())
     wrong = [code for code in endings if code not in accepted]
     if wrong:

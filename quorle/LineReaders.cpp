@@ -13,7 +13,7 @@ constexpr char kLF = '\n';
 constexpr char kCtrlZ = '\x1A';
 
 void EndLine(StandardInputReader& reader, LineVector& lines) {
-    lines.push_back(Line{reader.lineStart, reader.write - reader.lineStart});
+    lines.push_back(Line(reader.lineStart, reader.write - reader.lineStart));
     reader.lineStart = reader.write;
     reader.anyLine = true;
 }
@@ -66,7 +66,7 @@ void SplitRange(const char* begin, const char* from, const char* to, LineVector&
         if (nextLF < p)
             nextLF = Find(p, to, kLF);
         const char* lineEnd = std::min(nextCR, nextLF);
-        lines.push_back(Line{std::size_t(p - begin), std::size_t(lineEnd - p)});
+        lines.push_back(Line(std::size_t(p - begin), std::size_t(lineEnd - p)));
         p = lineEnd + 1;
         if (lineEnd < to && *lineEnd == kCR && p < to && *p == kLF)
             ++p;

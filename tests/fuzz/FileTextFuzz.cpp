@@ -15,18 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Lines are appended to what the list already holds.
     quorle::LineVector lines{{7, 3}};
     quorle::SplitFileText(view, lines);
-    FUZZ_CHECK(lines.front().offset == 7 && lines.front().length == 3);
+    FUZZ_CHECK(lines.front().Offset() == 7 && lines.front().Length() == 3);
 
     std::string joined;
     std::size_t end = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const quorle::Line& line = lines[i];
-        FUZZ_CHECK(line.offset >= end && line.offset + line.length <= text.size());
-        std::string_view bytes = view.substr(line.offset, line.length);
+        FUZZ_CHECK(line.Offset() >= end && line.Offset() + line.Length() <= text.size());
+        std::string_view bytes = view.substr(line.Offset(), line.Length());
         FUZZ_CHECK(bytes.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos);
         joined.append(bytes);
         joined += '\n';
-        end = line.offset + line.length;
+        end = line.Offset() + line.Length();
     }
 
     // The text before the first NUL with every CR LF, CR and LF written as LF, and a

@@ -105,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorle::LineList sorted = list;
     quorle::SortLines(sorted, 1);
     auto byOffset = [](const quorle::Line& a, const quorle::Line& b) {
-        return a.offset < b.offset;
+        return a.Offset() < b.Offset();
     };
     quorle::LineVector before = list.lines, after = sorted.lines;
     std::sort(before.begin(), before.end(), byOffset);
     std::sort(after.begin(), after.end(), byOffset);
     FUZZ_CHECK(after.size() == before.size());
     for (std::size_t i = 0; i < n; ++i)
-        FUZZ_CHECK(after[i].offset == before[i].offset && after[i].length == before[i].length);
+        FUZZ_CHECK(after[i].Offset() == before[i].Offset() && after[i].Length() == before[i].Length());
     for (std::size_t i = 0; i + 1 < n; ++i) {
         Key a, b;
         maker.AppendKey(quorle::LineAt(sorted, i), a);
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorle::LineList threaded = list;
     quorle::SortLines(threaded, 3);
     for (std::size_t i = 0; i < n; ++i)
-        FUZZ_CHECK(threaded.lines[i].offset == sorted.lines[i].offset);
+        FUZZ_CHECK(threaded.lines[i].Offset() == sorted.lines[i].Offset());
 
     // Descending is the ascending walk reversed, with duplicates dropped or not.
     for (bool drop : {false, true}) {

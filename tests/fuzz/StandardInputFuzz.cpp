@@ -41,8 +41,8 @@ Lines Read(const std::string& input, const std::vector<std::size_t>& blocks) {
     quorle::FinishStandardInput(reader, lines);
     Lines out;
     for (const quorle::Line& line : lines) {
-        FUZZ_CHECK(line.offset + line.length <= reader.write);
-        out.emplace_back(text.data() + line.offset, line.length);
+        FUZZ_CHECK(line.Offset() + line.Length() <= reader.write);
+        out.emplace_back(text.data() + line.Offset(), line.Length());
     }
     return out;
 }
@@ -55,7 +55,7 @@ Lines SplitWhole(const std::string& input, unsigned threads) {
     quorle::SplitStandardInputText(text, lines, threads);
     Lines out;
     for (const quorle::Line& line : lines)
-        out.emplace_back(text.data() + line.offset, line.length);
+        out.emplace_back(text.data() + line.Offset(), line.Length());
     return out;
 }
 

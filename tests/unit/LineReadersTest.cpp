@@ -9,7 +9,7 @@ using Lines = std::vector<std::string>;
 Lines Texts(const platform::TextBuffer& text, const quorle::LineVector& lines) {
     Lines out;
     for (const quorle::Line& line : lines)
-        out.emplace_back(text.data() + line.offset, line.length);
+        out.emplace_back(text.data() + line.Offset(), line.Length());
     return out;
 }
 

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,24 +67,27 @@ int main(int argc, char** argv) {
         orders.push_back(&order);
 
     // Locales that come to the same collation share one binary.
-    std::map<std::vector<std::uint8_t>, std::size_t> files;
+    std::vector<std::vector<std::uint8_t>> files;
     std::vector<std::size_t> fileOf;
     for (const LocaleOrder* order : orders) {
         std::vector<std::uint8_t> binary = Compile(order);
-        auto [at, added] = files.emplace(std::move(binary), files.size());
-        if (added) {
-            std::ofstream out(directory + "/order-" + std::to_string(at->second) + ".bin",
+        auto same = std::find(files.begin(), files.end(), binary);
+        if (same == files.end()) {
+            const std::size_t index = files.size();
+            std::ofstream out(directory + "/order-" + std::to_string(index) + ".bin",
                               std::ios::binary);
-            out.write(reinterpret_cast<const char*>(at->first.data()),
-                      std::streamsize(at->first.size()));
+            out.write(reinterpret_cast<const char*>(binary.data()),
+                      std::streamsize(binary.size()));
             if (!out)
                 Fail("cannot write " + directory, U_FILE_ACCESS_ERROR);
+            files.push_back(std::move(binary));
+            same = files.end() - 1;
         }
-        fileOf.push_back(at->second);
+        fileOf.push_back(std::size_t(same - files.begin()));
     }
-    std::vector<std::size_t> sizes(files.size());
-    for (const auto& [binary, index] : files)
-        sizes[index] = binary.size();
+    std::vector<std::size_t> sizes;
+    for (const std::vector<std::uint8_t>& binary : files)
+        sizes.push_back(binary.size());
 
     std::ofstream source(directory + "/CompiledOrders.cpp");
     source << "// Made by quorle_compile_collation; the binaries beside this file.\n"

@@ -135,8 +135,8 @@ std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, Workers
     std::vector<int> codes(parts, 0);
     std::vector<char> whole(parts, 0);
     RunOnThreads(workers, parts, [&](unsigned part) {
-        std::size_t at = length * part / parts;
-        const std::size_t end = length * (part + 1) / parts;
+        std::size_t at = ShareStart(length, part, parts);
+        const std::size_t end = ShareStart(length, part + 1, parts);
         while (at < end) {
             std::size_t got = 0;
             codes[part] = internal::ReadBytesAt(file, at, into + at, end - at, got);

@@ -20,6 +20,12 @@ namespace internal {
 void KeepInterruptionsAway();
 } // namespace internal
 
+// Where share `t` of `count` shares of `size` things begins. Worked out in 64 bits:
+// on a 32-bit system a size of bytes times a share number soon passes 4 GiB.
+inline std::size_t ShareStart(std::size_t size, unsigned t, unsigned count) {
+    return std::size_t(std::uint64_t(size) * t / count);
+}
+
 // The cores there are to run on; at least one.
 inline unsigned CoreCount() {
     const unsigned cores = std::thread::hardware_concurrency();

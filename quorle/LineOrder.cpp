@@ -280,14 +280,18 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         SortEntries(entries.get(), records, n, threads, *workers, times);
         Mark(times, "sort");
         workers->Run(threads, [&](unsigned t) {
-            for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
+            for (std::size_t i = platform::ShareStart(n, t, threads),
+                             end = platform::ShareStart(n, t + 1, threads);
+                 i < end; ++i)
                 order[i] = entries[i].line;
         });
     }
     // The gather reads all over the list, so it is spread over the threads too.
     LineVector sorted(n);
     workers->Run(threads, [&](unsigned t) {
-        for (std::size_t i = n * t / threads, end = n * (t + 1) / threads; i < end; ++i)
+        for (std::size_t i = platform::ShareStart(n, t, threads),
+                         end = platform::ShareStart(n, t + 1, threads);
+             i < end; ++i)
             sorted[i] = list.lines[order[i]];
     });
     std::vector<std::uint32_t>().swap(order);

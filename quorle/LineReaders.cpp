@@ -31,7 +31,9 @@ const char* Find(const char* from, const char* end, char c) {
 std::vector<std::size_t> ShareBounds(const char* text, std::size_t size, unsigned threads) {
     std::vector<std::size_t> bounds{0};
     for (unsigned t = 1; t < threads; ++t) {
-        const char* lf = Find(text + std::max(bounds.back(), size * t / threads), text + size, kLF);
+        const char* lf =
+            Find(text + std::max(bounds.back(), platform::ShareStart(size, t, threads)),
+                 text + size, kLF);
         bounds.push_back(std::min(size, std::size_t(lf - text) + 1));
     }
     bounds.push_back(size);

@@ -6,3 +6,10 @@
 #else
 #include "Unix/Collation.inc"
 #endif
+
+namespace platform {
+
+SortKeyMaker::SortKeyMaker(const SortKeyMaker& model)
+    : state(std::make_unique<State>(*model.state)) {}
+
+} // namespace platform

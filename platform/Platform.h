@@ -84,7 +84,9 @@ class SortKeyMaker {
   public:
     SortKeyMaker();
     ~SortKeyMaker();
-    SortKeyMaker(const SortKeyMaker&) = delete;
+    // A maker of its own that makes the same keys, for another thread: much cheaper
+    // than opening the collation again.
+    SortKeyMaker(const SortKeyMaker& model);
     SortKeyMaker& operator=(const SortKeyMaker&) = delete;
 
     // Appends the key of `line` to `out` and returns its length.

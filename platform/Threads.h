@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -26,15 +27,19 @@ inline std::size_t ShareStart(std::size_t size, unsigned t, unsigned count) {
     return std::size_t(std::uint64_t(size) * t / count);
 }
 
-// The cores there are to run on; at least one.
+// The cores there are to run on; at least one. Asked once: the system reads a file
+// to answer.
 inline unsigned CoreCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
 }
 
 // Threads kept for the steps of a run. Starting a thread costs tens of
-// microseconds, and a run has many parallel steps: each step wakes these instead.
-// They are started as steps first need them, up to `most`.
+// microseconds, and a run has many parallel steps: each step hands its work to
+// these instead. They are started as steps first need them, up to `most`. Between
+// steps a worker watches for the next one a little while before it sleeps, since
+// waking a sleeping thread costs about as much as a short step; and a step waits
+// only for the work it gave out, not for workers that did not get to it.
 class Workers {
   public:
     explicit Workers(unsigned most) : most(most) {}
@@ -45,6 +50,7 @@ class Workers {
         {
             std::lock_guard<std::mutex> guard(lock);
             stopping = true;
+            generation.fetch_add(1);
         }
         wake.notify_all();
         for (std::thread& thread : threads)
@@ -61,19 +67,28 @@ class Workers {
         if (count == 0)
             return;
         Start(std::min(count - 1, most));
+        if (count == 1 || threads.empty()) {
+            for (unsigned t = 0; t < count; ++t)
+                work(t);
+            return;
+        }
+        bool anyAsleep;
         {
             std::lock_guard<std::mutex> guard(lock);
             job = &work;
             jobCount = count;
             next.store(1);
-            checkedIn = 0;
-            ++generation;
+            finished.store(0);
+            generation.fetch_add(1);
+            anyAsleep = sleeping > 0;
         }
-        wake.notify_all();
+        if (anyAsleep)
+            wake.notify_all();
         work(0);
+        finished.fetch_add(1);
         Take();
         std::unique_lock<std::mutex> guard(lock);
-        done.wait(guard, [&] { return checkedIn == threads.size(); });
+        done.wait(guard, [&] { return finished.load() == jobCount && inside == 0; });
         job = nullptr;
     }
 
@@ -82,7 +97,7 @@ class Workers {
     void Start(unsigned wanted) {
         while (threads.size() < wanted) {
             try {
-                threads.emplace_back([this, seen = generation] { Serve(seen); });
+                threads.emplace_back([this, seen = generation.load()] { Serve(seen); });
             } catch (const std::system_error&) {
                 most = unsigned(threads.size());
                 return;
@@ -91,22 +106,50 @@ class Workers {
     }
 
     void Take() {
-        for (unsigned t; (t = next.fetch_add(1)) < jobCount;)
+        for (unsigned t; (t = next.fetch_add(1)) < jobCount;) {
             (*job)(t);
+            finished.fetch_add(1);
+        }
+    }
+
+    // Watches `generation` for about 50 microseconds.
+    bool NextStepSoon(std::uint64_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (unsigned spins = 0;; ++spins) {
+            if (generation.load(std::memory_order_relaxed) != seen)
+                return true;
+            if (spins % 64 == 63 && std::chrono::steady_clock::now() > until)
+                return false;
+        }
     }
 
     void Serve(std::uint64_t seen) {
         internal::KeepInterruptionsAway();
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            wake.wait(guard, [&] { return stopping || generation != seen; });
+            // A worker that comes late finds the step over (no job) or the next one
+            // begun; either way it takes only what is still to be given out.
             if (stopping)
                 return;
-            seen = generation;
+            if (generation.load() == seen || job == nullptr) {
+                guard.unlock();
+                const bool soon = NextStepSoon(seen);
+                guard.lock();
+                if (!soon || job == nullptr) {
+                    ++sleeping;
+                    wake.wait(guard, [&] {
+                        return stopping || (generation.load() != seen && job != nullptr);
+                    });
+                    --sleeping;
+                }
+                continue;
+            }
+            seen = generation.load();
+            ++inside;
             guard.unlock();
             Take();
             guard.lock();
-            if (++checkedIn == threads.size())
+            if (--inside == 0 && finished.load() == jobCount)
                 done.notify_one();
         }
     }
@@ -115,12 +158,14 @@ class Workers {
     std::vector<std::thread> threads;
     std::mutex lock;
     std::condition_variable wake, done;
+    // Under `lock`: the step's work, and the workers taking it or asleep.
     const std::function<void(unsigned)>* job = nullptr;
     unsigned jobCount = 0;
-    std::atomic<unsigned> next{0};
-    std::size_t checkedIn = 0;
-    std::uint64_t generation = 0;
+    unsigned inside = 0, sleeping = 0;
     bool stopping = false;
+    // Changed under `lock`, read without it by a watching worker.
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<unsigned> next{0}, finished{0};
 };
 
 // Runs work(0) ... work(count - 1) on `workers`, or on threads of its own when

@@ -116,11 +116,11 @@ struct alignas(64) KeyArena {
 };
 
 // Makes the entries and records of the chunks this thread takes from `next`, with
-// a collation of its own.
-void MakeEntries(const LineList& list, SortEntry* entries, KeyRecords& records, KeyArena& arena,
-                 std::atomic<std::size_t>& next) {
+// a copy of `model` of its own.
+void MakeEntries(const LineList& list, const platform::SortKeyMaker& model, SortEntry* entries,
+                 KeyRecords& records, KeyArena& arena, std::atomic<std::size_t>& next) {
     const std::size_t n = list.lines.size();
-    platform::SortKeyMaker maker;
+    platform::SortKeyMaker maker(model);
     std::vector<std::uint8_t> key, chunk;
     for (;;) {
         const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
@@ -266,6 +266,9 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         return;
     }
 
+    // Copying a line costs a few nanoseconds: the copies are shared out only when
+    // each thread gets many.
+    const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
     std::vector<std::uint32_t> order(n);
     {
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
@@ -273,24 +276,25 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
         std::vector<KeyArena> arenas(threads);
         std::atomic<std::size_t> next{0};
+        const platform::SortKeyMaker model; // opened once, copied by each thread
         workers->Run(threads, [&](unsigned t) {
-            MakeEntries(list, entries.get(), records, arenas[t], next);
+            MakeEntries(list, model, entries.get(), records, arenas[t], next);
         });
         Mark(times, "keys");
         SortEntries(entries.get(), records, n, threads, *workers, times);
         Mark(times, "sort");
-        workers->Run(threads, [&](unsigned t) {
-            for (std::size_t i = platform::ShareStart(n, t, threads),
-                             end = platform::ShareStart(n, t + 1, threads);
+        workers->Run(copiers, [&](unsigned t) {
+            for (std::size_t i = platform::ShareStart(n, t, copiers),
+                             end = platform::ShareStart(n, t + 1, copiers);
                  i < end; ++i)
                 order[i] = entries[i].line;
         });
     }
     // The gather reads all over the list, so it is spread over the threads too.
     LineVector sorted(n);
-    workers->Run(threads, [&](unsigned t) {
-        for (std::size_t i = platform::ShareStart(n, t, threads),
-                         end = platform::ShareStart(n, t + 1, threads);
+    workers->Run(copiers, [&](unsigned t) {
+        for (std::size_t i = platform::ShareStart(n, t, copiers),
+                         end = platform::ShareStart(n, t + 1, copiers);
              i < end; ++i)
             sorted[i] = list.lines[order[i]];
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,33 +12,35 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// Lines that each collation weighs in some way of its own.
+const Lines words = {"",
+                     "a",
+                     "A",
+                     "b",
+                     "\xC3\xA9",
+                     "e",
+                     "E",
+                     "f",
+                     "ab",
+                     "a b",
+                     "a-b",
+                     "a\tb",
+                     std::string("a\0b", 3),
+                     "\xFF",
+                     "\xC3",
+                     "z\xFF",
+                     "10",
+                     "9",
+                     "\xE3\x81\x82",
+                     "\xE3\x82\xA2",
+                     "straße",
+                     "STRASSE",
+                     "Ǆ",
+                     "ǆ",
+                     "ǅ"};
+
 // Sorting by keys must give what sorting by the collation itself gives.
 TEST(SortKeys, OrderAgreesWithTheCollation) {
-    const Lines words = {"",
-                         "a",
-                         "A",
-                         "b",
-                         "\xC3\xA9",
-                         "e",
-                         "E",
-                         "f",
-                         "ab",
-                         "a b",
-                         "a-b",
-                         "a\tb",
-                         std::string("a\0b", 3),
-                         "\xFF",
-                         "\xC3",
-                         "z\xFF",
-                         "10",
-                         "9",
-                         "\xE3\x81\x82",
-                         "\xE3\x82\xA2",
-                         "straße",
-                         "STRASSE",
-                         "Ǆ",
-                         "ǆ",
-                         "ǅ"};
     platform::SortKeyMaker maker;
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const std::string& a : words) {
@@ -56,6 +59,23 @@ TEST(SortKeys, OrderAgreesWithTheCollation) {
     EXPECT_EQ(maker.Compare("ABC", "abc"), 0);
     EXPECT_LT(maker.Compare("abc", "abd"), 0);
     EXPECT_NE(maker.Compare("e", "\xC3\xA9"), 0); // accents still order
+}
+
+// Each thread makes keys with a copy of one maker: a copy must make the keys a
+// maker of its own makes, whatever the model did before and after it was copied.
+TEST(SortKeys, ACopyMakesTheKeysOfItsModel) {
+    auto model = std::make_unique<platform::SortKeyMaker>();
+    std::vector<std::uint8_t> used;
+    model->AppendKey("\xE3\x82\xA2\xE3\x83\xBC-straße", used);
+    platform::SortKeyMaker copy(*model);
+    model.reset();
+    platform::SortKeyMaker own;
+    for (const std::string& line : words) {
+        std::vector<std::uint8_t> fromCopy, fromOwn;
+        copy.AppendKey(line, fromCopy);
+        own.AppendKey(line, fromOwn);
+        EXPECT_EQ(fromCopy, fromOwn) << testing::PrintToString(line);
+    }
 }
 
 } // namespace

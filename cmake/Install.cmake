@@ -59,9 +59,21 @@ else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION text)
-    # dpkg-shlibdeps names the libraries the program links, ICU's among them, with
-    # the versions it needs.
+    # dpkg-shlibdeps names the libraries the program links, with the versions it
+    # needs; ICU's data library, which the program opens itself when ICU's code is
+    # linked in, is named here.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    if(QUORLE_STATIC_ICU)
+        get_filename_component(data_library "${QUORLE_ICU_DATA_LIBRARY}" REALPATH)
+        execute_process(COMMAND dpkg-query --search "${data_library}"
+            OUTPUT_VARIABLE data_package RESULT_VARIABLE searched ERROR_QUIET)
+        string(REGEX MATCH "^[^:,]+" data_package "${data_package}")
+        if(searched EQUAL 0 AND data_package)
+            set(CPACK_DEBIAN_PACKAGE_DEPENDS "${data_package}")
+        else()
+            message(WARNING "No package owns ${data_library}: the .deb will not depend on ICU's data")
+        endif()
+    endif()
     # Below the summary line, which CPack puts first.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "quorle reads standard input or a file, orders the lines by the collation of the

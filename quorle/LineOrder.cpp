@@ -18,7 +18,7 @@ namespace quorle {
 namespace {
 
 // A left range at least this long is worth handing to another thread.
-constexpr std::ptrdiff_t kShareRange = 8192;
+constexpr std::ptrdiff_t kShareRange = 1024;
 
 // A range is partitioned by several threads together when each gets at least this
 // many entries of it.
@@ -269,7 +269,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Copying a line costs a few nanoseconds: the copies are shared out only when
     // each thread gets many.
     const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
-    std::vector<std::uint32_t> order(n);
+    // Written by the threads, share by share: not zeroed first on this one.
+    std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order(n);
     {
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
         KeyRecords records;
@@ -277,6 +278,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         std::vector<KeyArena> arenas(threads);
         std::atomic<std::size_t> next{0};
         const platform::SortKeyMaker model; // opened once, copied by each thread
+        Mark(times, "model");
         workers->Run(threads, [&](unsigned t) {
             MakeEntries(list, model, entries.get(), records, arenas[t], next);
         });
@@ -298,7 +300,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
              i < end; ++i)
             sorted[i] = list.lines[order[i]];
     });
-    std::vector<std::uint32_t>().swap(order);
+    decltype(order)().swap(order);
     list.lines.swap(sorted);
     Mark(times, "gather");
 }

@@ -6,7 +6,8 @@
 
 deb: unpacked with dpkg -x, the files are where Debian keeps them, the program
 runs and names its version and manual, the man pages pass the lint, and the
-package depends on the ICU library the program links.
+package depends on the ICU library the program links or, with ICU's code linked
+in, on the one holding ICU's data, which the program opens itself.
 zip: one folder holding the stripped quorle.exe, the manual as shipped and a
 readme that reads on the Windows console; the program runs under Wine and names
 its version and the manual beside it.
@@ -44,6 +45,20 @@ def screen_problems(screen, version, manual):
     return found
 
 
+def icu_library(program):
+    """The ICU library the program needs: one it links, or the data library it opens
+    itself when ICU's code is linked in; None when it names neither."""
+    for line in run("ldd", str(program), text=True).stdout.splitlines():
+        if "libicuuc" in line and "=>" in line:
+            return line.split("=>")[1].split()[0]
+    named = re.search(rb"libicudata\.so\.[0-9]+", program.read_bytes())
+    if named is None:
+        return None
+    cache = run("ldconfig", "-p", text=True).stdout
+    found = re.search(r"^\s*" + re.escape(named.group().decode()) + r" .*=> (\S+)$", cache, re.M)
+    return found.group(1) if found else None
+
+
 def owning_package(path):
     """The Debian package a file of the system belongs to, without its architecture."""
     found = run("dpkg-query", "-S", os.path.realpath(path), text=True).stdout
@@ -78,9 +93,10 @@ def deb_problems(deb, version, manual, root):
         found.append(f"the installed program sorted into {sorted_lines}")
     found += screen_problems(subprocess.run([program, "/??"], capture_output=True).stdout, version, manual)
     dependencies = run("dpkg-deb", "-f", str(deb), "Depends", text=True).stdout
-    icu = next(line.split("=>")[1].split()[0] for line in run("ldd", str(program), text=True).stdout.splitlines()
-               if "libicuuc" in line and "=>" in line)
-    if owning_package(icu) not in [d.split()[0] for d in dependencies.split(",")]:
+    icu = icu_library(program)
+    if icu is None:
+        found.append("the program neither links ICU nor names ICU's data library")
+    elif owning_package(icu) not in [d.split()[0] for d in dependencies.split(",")]:
         found.append(f"the package does not depend on {owning_package(icu)}: {dependencies.strip()}")
 
     for page, language in (("usr/share/man/man1/quorle.1", "en"), ("usr/share/man/ja/man1/quorle.1", "ja")):

@@ -105,12 +105,13 @@ void Flush(Output& output) {
 }
 
 void Put(Output& output, std::string_view bytes) {
-    if (output.used + bytes.size() > kOutputBufferSize) {
+    if (output.used + bytes.size() > kOutputBufferSize)
         Flush(output);
-        if (bytes.size() > kOutputBufferSize) {
-            WriteOut(output, bytes.data(), bytes.size());
-            return;
-        }
+    // A large piece with nothing waiting before it goes out as it is: copying it
+    // into the buffer first would only cost the time of the copy.
+    if (output.used == 0 && bytes.size() >= kOutputBufferSize / 4) {
+        WriteOut(output, bytes.data(), bytes.size());
+        return;
     }
     if (!bytes.empty())
         std::memcpy(output.buffer.get() + output.used, bytes.data(), bytes.size());

@@ -55,10 +55,10 @@ void AppendShares(LineVector& lines, std::vector<LineVector>& shares, unsigned c
     });
 }
 
-// Splits [from, to) of the text that starts at `begin`, from a line start on.
-void SplitRange(const char* begin, const char* from, const char* to, LineVector& lines) {
-    // Counting first lets the list be allocated once, at its final size.
-    lines.reserve(lines.size() + std::size_t(std::count(from, to, kLF)) + 1);
+// Hands `take` the place and length of each line of [from, to) of the text that
+// starts at `begin`, from a line start on.
+template <typename Take>
+void ForEachLine(const char* begin, const char* from, const char* to, Take&& take) {
     // The next CR and the next LF are each searched for only once they are passed.
     const char* nextCR = Find(from, to, kCR);
     const char* nextLF = Find(from, to, kLF);
@@ -68,7 +68,7 @@ void SplitRange(const char* begin, const char* from, const char* to, LineVector&
         if (nextLF < p)
             nextLF = Find(p, to, kLF);
         const char* lineEnd = std::min(nextCR, nextLF);
-        lines.push_back(Line(std::size_t(p - begin), std::size_t(lineEnd - p)));
+        take(std::size_t(p - begin), std::size_t(lineEnd - p));
         p = lineEnd + 1;
         if (lineEnd < to && *lineEnd == kCR && p < to && *p == kLF)
             ++p;
@@ -83,15 +83,31 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, W
     const char* begin = text.data();
     const char* end = Find(begin, begin + text.size(), '\0'); // a NUL ends the text
     if (threads <= 1) {
-        SplitRange(begin, begin, end, lines);
+        // Counting first lets the list be allocated once, at its final size.
+        lines.reserve(lines.size() + std::size_t(std::count(begin, end, kLF)) + 1);
+        ForEachLine(begin, begin, end,
+                    [&](std::size_t at, std::size_t length) { lines.push_back(Line(at, length)); });
         return;
     }
+    // Each share's lines are counted, then written straight to their places in the
+    // list: no list of its own per share, no copying them together.
     const std::vector<std::size_t> bounds = ShareBounds(begin, std::size_t(end - begin), threads);
-    std::vector<LineVector> shares(threads);
+    std::vector<std::size_t> first(threads + 1, 0);
     RunOnThreads(workers, threads, [&](unsigned t) {
-        SplitRange(begin, begin + bounds[t], begin + bounds[t + 1], shares[t]);
+        std::size_t count = 0;
+        ForEachLine(begin, begin + bounds[t], begin + bounds[t + 1],
+                    [&](std::size_t, std::size_t) { ++count; });
+        first[t + 1] = count;
     });
-    AppendShares(lines, shares, threads, workers);
+    first[0] = lines.size();
+    for (unsigned t = 0; t < threads; ++t)
+        first[t + 1] += first[t];
+    lines.resize(first[threads]);
+    RunOnThreads(workers, threads, [&](unsigned t) {
+        Line* put = lines.data() + first[t];
+        ForEachLine(begin, begin + bounds[t], begin + bounds[t + 1],
+                    [&](std::size_t at, std::size_t length) { *put++ = Line(at, length); });
+    });
 }
 
 bool FeedStandardInput(StandardInputReader& reader, platform::TextBuffer& text, std::size_t from,

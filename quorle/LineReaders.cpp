@@ -81,8 +81,8 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, W
     if (text.empty())
         return;
     const char* begin = text.data();
-    const char* end = Find(begin, begin + text.size(), '\0'); // a NUL ends the text
     if (threads <= 1) {
+        const char* end = Find(begin, begin + text.size(), '\0'); // a NUL ends the text
         // Counting first lets the list be allocated once, at its final size.
         lines.reserve(lines.size() + std::size_t(std::count(begin, end, kLF)) + 1);
         ForEachLine(begin, begin, end,
@@ -90,22 +90,33 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, W
         return;
     }
     // Each share's lines are counted, then written straight to their places in the
-    // list: no list of its own per share, no copying them together.
-    const std::vector<std::size_t> bounds = ShareBounds(begin, std::size_t(end - begin), threads);
+    // list: no list of its own per share, no copying them together. A share ends at
+    // its first NUL, and the shares after the first that holds one are left out.
+    const std::vector<std::size_t> bounds = ShareBounds(begin, text.size(), threads);
     std::vector<std::size_t> first(threads + 1, 0);
+    std::vector<unsigned char> ended(threads);
     RunOnThreads(workers, threads, [&](unsigned t) {
+        const char* to = begin + bounds[t + 1];
+        const char* nul = Find(begin + bounds[t], to, '\0');
+        ended[t] = nul != to;
         std::size_t count = 0;
-        ForEachLine(begin, begin + bounds[t], begin + bounds[t + 1],
-                    [&](std::size_t, std::size_t) { ++count; });
+        ForEachLine(begin, begin + bounds[t], nul, [&](std::size_t, std::size_t) { ++count; });
         first[t + 1] = count;
     });
-    first[0] = lines.size();
+    unsigned shares = threads;
     for (unsigned t = 0; t < threads; ++t)
+        if (ended[t]) {
+            shares = t + 1;
+            break;
+        }
+    first[0] = lines.size();
+    for (unsigned t = 0; t < shares; ++t)
         first[t + 1] += first[t];
-    lines.resize(first[threads]);
-    RunOnThreads(workers, threads, [&](unsigned t) {
+    lines.resize(first[shares]);
+    RunOnThreads(workers, shares, [&](unsigned t) {
         Line* put = lines.data() + first[t];
-        ForEachLine(begin, begin + bounds[t], begin + bounds[t + 1],
+        const char* to = begin + bounds[t + 1];
+        ForEachLine(begin, begin + bounds[t], Find(begin + bounds[t], to, '\0'),
                     [&](std::size_t at, std::size_t length) { *put++ = Line(at, length); });
     });
 }

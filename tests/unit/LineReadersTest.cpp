@@ -101,6 +101,12 @@ TEST(SplitFileText, SharesGiveTheLinesOfOne) {
     ASSERT_EQ(one.size(), 5001u);
     for (unsigned threads : {2u, 3u, 16u, 64u})
         EXPECT_EQ(SplitFile(text, threads), one) << threads << " threads";
+    // A NUL ends the text in the share that holds it; the shares after it are left out.
+    const std::string cut = text.substr(0, text.size() / 3) + '\0' + text.substr(text.size() / 3);
+    const Lines beforeNul = SplitFile(cut, 1);
+    ASSERT_LT(beforeNul.size(), 2000u);
+    for (unsigned threads : {2u, 3u, 16u, 64u})
+        EXPECT_EQ(SplitFile(cut, threads), beforeNul) << threads << " threads";
 }
 
 TEST(StandardInputReader, LinesWhateverTheBlockSplit) {

@@ -273,7 +273,9 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
         std::vector<KeyArena> arenas(threads);
         std::atomic<std::size_t> next{0};
-        workers->Run(threads, [&](unsigned t) {
+        const unsigned keyThreads =
+            platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
+        workers->Run(keyThreads, [&](unsigned t) {
             MakeEntries(list, entries.get(), records, arenas[t], next);
         });
         Mark(times, "keys");

@@ -93,6 +93,12 @@ void WriteReport(const char* text, std::size_t size);
 // Whether a one-byte character ends the directory part of a path.
 bool IsPathSeparator(char c);
 
+// ---------------------------------------------------------------- Collation.inc
+
+// The most threads that make the keys of the lines in `text` faster together than
+// fewer do; 0 when there is no such bound.
+unsigned SortKeyThreadLimit(std::string_view text);
+
 // ---------------------------------------------------------------- Files.inc
 
 using Handle = std::intptr_t; // a file descriptor or a HANDLE

@@ -101,6 +101,10 @@ class SortKeyMaker {
     std::unique_ptr<State> state;
 };
 
+// How many of `threads` are to make the keys of the lines in `text` at once: fewer
+// where the system's collation makes threads wait for each other. At least 1.
+unsigned SortKeyThreads(std::string_view text, unsigned threads);
+
 // ---------------------------------------------------------------- files
 
 // Tells two spellings of the same file apart from two files; empty when unknown.

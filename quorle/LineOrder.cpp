@@ -279,7 +279,9 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         std::atomic<std::size_t> next{0};
         const platform::SortKeyMaker model; // opened once, copied by each thread
         Mark(times, "model");
-        workers->Run(threads, [&](unsigned t) {
+        const unsigned keyThreads =
+            platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
+        workers->Run(keyThreads, [&](unsigned t) {
             MakeEntries(list, model, entries.get(), records, arenas[t], next);
         });
         Mark(times, "keys");

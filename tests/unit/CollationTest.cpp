@@ -78,4 +78,20 @@ TEST(SortKeys, ACopyMakesTheKeysOfItsModel) {
     }
 }
 
+// Keys may be made on fewer threads than are given, never on none or on more; text
+// of nothing but ASCII gets them all on every system.
+TEST(SortKeys, KeyThreadsStayWithinTheThreadsGiven) {
+    const std::string texts[] = {"", "plain words\n", "\x82\xA0\x82\xA2\n", "\xE3\x81\x82\n",
+                                 std::string(1000, 'a') + "\xB1"};
+    for (const std::string& text : texts) {
+        for (unsigned threads : {1u, 2u, 15u}) {
+            const unsigned keyThreads = platform::SortKeyThreads(text, threads);
+            EXPECT_GE(keyThreads, 1u) << testing::PrintToString(text);
+            EXPECT_LE(keyThreads, threads) << testing::PrintToString(text);
+        }
+    }
+    EXPECT_EQ(platform::SortKeyThreads("plain words\n", 15), 15u);
+    EXPECT_EQ(platform::SortKeyThreads("", 15), 15u);
+}
+
 } // namespace

@@ -204,4 +204,25 @@ TEST(FormatResult, BlocksWrittenWhileOthersAreFormattedGiveTheSameBytes) {
     }
 }
 
+// Japanese keys may be made on fewer threads than the rest of the sort uses; the
+// result is still the one thread's. Kana of each kind, long marks and case variants
+// of a Latin tail give many order-equal lines.
+TEST(ShiftJisSortLines, ThreadCountNeverChangesTheResult) {
+    std::mt19937 random(5);
+    const char* stems[] = {"\x82\xA0",         "\x83\x41", "\xB1", "\x82\xA0\x81\x5B",
+                           "\x82\xA9\x82\xC8", "\x88\x9F", "ab"};
+    Lines input;
+    for (int i = 0; i < 40000; ++i)
+        input.push_back(std::string(stems[random() % 7]) + (random() % 2 ? "x" : "X") +
+                        stems[random() % 7]);
+    quorle::LineList one = ListOf(input);
+    quorle::SortLines(one, 1);
+    const Lines expected = Emitted(one, false, false);
+    for (unsigned threads : {3u, 8u}) {
+        quorle::LineList many = ListOf(input);
+        quorle::SortLines(many, threads);
+        ASSERT_EQ(Emitted(many, false, false), expected) << threads << " threads";
+    }
+}
+
 } // namespace

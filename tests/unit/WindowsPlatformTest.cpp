@@ -193,6 +193,24 @@ TEST(ShiftJisWindowsCollation, KeysOrderAsCompareStringA) {
     ExpectKeysOrderAsCompareStringA(lines);
 }
 
+// Over a standard process heap, Japanese keys are made on one thread (the system's
+// collation takes blocks from that heap for kana, and threads wait on its lock);
+// text of nothing but ASCII holds no kana, wherever its first high byte would fall.
+TEST(ShiftJisWindowsCollation, KanaKeysStayOnOneThreadOverAStandardHeap) {
+    ASSERT_EQ(GetACP(), 932u);
+    ULONG heapKind = 0;
+    ASSERT_TRUE(HeapQueryInformation(GetProcessHeap(), HeapCompatibilityInformation, &heapKind,
+                                     sizeof heapKind, nullptr));
+    const unsigned limited = heapKind == 2 ? 8u : 1u; // 2: the low-fragmentation heap
+    const std::string ascii(19, 'k');
+    EXPECT_EQ(platform::SortKeyThreads(ascii, 8), 8u);
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::string text = ascii;
+        text[at] = '\xB1'; // a half-width katakana
+        EXPECT_EQ(platform::SortKeyThreads(text, 8), limited) << "high byte at " << at;
+    }
+}
+
 // A directory of its own for each test, emptied again afterwards.
 class WindowsFiles : public testing::Test {
   protected:

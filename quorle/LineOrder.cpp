@@ -92,17 +92,19 @@ int CompareEntries(const SortEntry& a, const SortEntry& b, const KeyRecords& rec
     return (lengthA > lengthB) - (lengthA < lengthB);
 }
 
-// Record bytes in large blocks, so that records never move once stored. Each
-// thread has its own, on a cache line of its own.
+// Record bytes in blocks, so that records never move once stored. Each thread has
+// its own, on a cache line of its own. Blocks start small, so that a short run's
+// come from the heap, and double up to a megabyte.
 struct alignas(64) KeyArena {
-    static constexpr std::size_t kBlock = 1 << 20;
+    static constexpr std::size_t kFirstBlock = 1 << 16, kLargestBlock = 1 << 20;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
     std::uint8_t* free = nullptr;
-    std::size_t left = 0;
+    std::size_t left = 0, nextBlock = kFirstBlock;
 
     const std::uint8_t* Store(const std::vector<std::uint8_t>& bytes) {
         if (bytes.size() > left) {
-            std::size_t blockSize = std::max(kBlock, bytes.size());
+            const std::size_t blockSize = std::max(nextBlock, bytes.size());
+            nextBlock = std::min(2 * nextBlock, kLargestBlock);
             blocks.emplace_back(new std::uint8_t[blockSize]);
             free = blocks.back().get();
             left = blockSize;

@@ -7,14 +7,17 @@
 // defines that symbol itself, as a package holding nothing, and before anything
 // uses ICU hands it the data library's own copy, mapped as the file stands.
 //
-// If the data library cannot be opened, ICU finds no data at its first use, and the
-// run fails there with the usual report.
+// If the data library cannot be opened, the program stops at once with the message
+// the system's loader gives for a missing library, as it did when ICU was linked as
+// shared libraries.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <dlfcn.h>
 #include <unicode/udata.h>
 #include <unicode/uvernum.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,20 +34,30 @@ static_assert(offsetof(EmptyPackage, entries) == 32, "the header is padded to 16
 #define QUORLE_TEXT(name) #name
 #define QUORLE_NAME(name) QUORLE_TEXT(name)
 
-const void* FindDataLibrary() {
-    void* library = dlopen("libicudata.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
-    return library == nullptr ? nullptr : dlsym(library, QUORLE_NAME(U_ICUDATA_ENTRY_POINT));
+// Ends the process as the system's loader does when a library the program needs is
+// missing: without ICU's data nothing can be ordered or decoded, and even the error
+// report could not be written in every code set.
+[[noreturn]] void RefuseToStart(const char* why) {
+    const char* parts[] = {"quorle: error while loading shared libraries: ", why, "\n"};
+    for (const char* part : parts)
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
+            break;
+    _exit(127);
 }
 
 // Runs before main, so before anything can use ICU; the library stays open for the
 // life of the process, as ICU requires of its data.
 [[maybe_unused]] const bool kDataGiven = [] {
-    const void* data = FindDataLibrary();
-    if (data == nullptr)
-        return false;
+    void* library = dlopen("libicudata.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        RefuseToStart(dlerror());
+    const void* data = dlsym(library, QUORLE_NAME(U_ICUDATA_ENTRY_POINT));
     UErrorCode status = U_ZERO_ERROR;
-    udata_setCommonData(data, &status);
-    return bool(U_SUCCESS(status));
+    if (data != nullptr)
+        udata_setCommonData(data, &status);
+    if (data == nullptr || U_FAILURE(status))
+        RefuseToStart("libicudata.so." U_ICU_VERSION_SHORT ": not ICU's data for this program");
+    return true;
 }();
 
 } // namespace

@@ -413,6 +413,30 @@ def memory_case(name, factor, words_per_line, length):
                 check=memory_within(factor))
 
 
+def icu_data_hidden(context):
+    """Finds the ICU data library the program opens itself (ICU's code linked in) and
+    whether a mount namespace can hide it; gives a reason to skip otherwise."""
+    with open(context.executable, "rb") as f:
+        named = re.search(rb"libicudata\.so\.[0-9]+", f.read())
+    if named is None:
+        return "ICU is linked as shared libraries: the system's loader reports a missing one"
+    cache = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+    found = re.search(r"^\s*" + re.escape(named.group().decode()) + r" .*=> (\S+)$", cache, re.M)
+    if found is None:
+        return f"no {named.group().decode()} in the loader's cache"
+    if os.geteuid() != 0 or subprocess.run(["unshare", "-m", "true"]).returncode != 0:
+        return "no mount namespace to hide the data library in"
+    with open(context.path("icu-data"), "w") as f:
+        f.write(os.path.realpath(found.group(1)))
+
+
+def without_icu_data(context):
+    """Runs the program with ICU's data library replaced by an empty file."""
+    with open(context.path("icu-data")) as f:
+        library = f.read()
+    return ["unshare", "-m", "sh", "-c", 'mount --bind /dev/null "$0" && exec "$@"', library]
+
+
 # ---------------------------------------------------------------- the table
 
 FRUIT = b"pear\nApple\napple\nPear\napple\n"
@@ -859,4 +883,13 @@ CASES = [
 
     # Interruptions leave the file whole and nothing beside it.
     *interruption_rows(),
+
+    # Without ICU's data nothing can be decoded or ordered, nor every report written:
+    # the program stops before it starts, as the system's loader does for a missing
+    # library, in a two-byte code set as well.
+    Case("without ICU's data library the program does not start", args=["/Iin.txt"],
+         files={"in.txt": FRUIT}, env={"LC_ALL": "ja_JP.SJIS"}, platforms=("linux",),
+         setup=icu_data_hidden, run_as=without_icu_data,
+         expect=Expect(code=127, stdout=b"", stderr=re.compile(
+             rb"quorle: error while loading shared libraries: \S*libicudata\.so\.[0-9]+: [^\n]+\n"))),
 ]

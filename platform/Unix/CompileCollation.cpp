@@ -10,9 +10,9 @@
 // ICU refuses one.
 #include "Unix/CollationData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
             const std::size_t index = files.size();
             std::ofstream out(directory + "/order-" + std::to_string(index) + ".bin",
                               std::ios::binary);
-            out.write(reinterpret_cast<const char*>(binary.data()),
-                      std::streamsize(binary.size()));
+            out.write(reinterpret_cast<const char*>(binary.data()), std::streamsize(binary.size()));
             if (!out)
                 Fail("cannot write " + directory, U_FILE_ACCESS_ERROR);
             files.push_back(std::move(binary));

@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::sort(after.begin(), after.end(), byOffset);
     FUZZ_CHECK(after.size() == before.size());
     for (std::size_t i = 0; i < n; ++i)
-        FUZZ_CHECK(after[i].Offset() == before[i].Offset() && after[i].Length() == before[i].Length());
+        FUZZ_CHECK(after[i].Offset() == before[i].Offset() &&
+                   after[i].Length() == before[i].Length());
     for (std::size_t i = 0; i + 1 < n; ++i) {
         Key a, b;
         maker.AppendKey(quorle::LineAt(sorted, i), a);

@@ -93,19 +93,17 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, W
     // list: no list of its own per share, no copying them together. A share ends at
     // its first NUL, and the shares after the first that holds one are left out.
     const std::vector<std::size_t> bounds = ShareBounds(begin, text.size(), threads);
-    std::vector<std::size_t> first(threads + 1, 0);
-    std::vector<unsigned char> ended(threads);
+    std::vector<std::size_t> first(threads + 1, 0), ends(threads);
     RunOnThreads(workers, threads, [&](unsigned t) {
-        const char* to = begin + bounds[t + 1];
-        const char* nul = Find(begin + bounds[t], to, '\0');
-        ended[t] = nul != to;
+        ends[t] = std::size_t(Find(begin + bounds[t], begin + bounds[t + 1], '\0') - begin);
         std::size_t count = 0;
-        ForEachLine(begin, begin + bounds[t], nul, [&](std::size_t, std::size_t) { ++count; });
+        ForEachLine(begin, begin + bounds[t], begin + ends[t],
+                    [&](std::size_t, std::size_t) { ++count; });
         first[t + 1] = count;
     });
     unsigned shares = threads;
     for (unsigned t = 0; t < threads; ++t)
-        if (ended[t]) {
+        if (ends[t] != bounds[t + 1]) { // the share holds a NUL
             shares = t + 1;
             break;
         }
@@ -115,8 +113,7 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, W
     lines.resize(first[shares]);
     RunOnThreads(workers, shares, [&](unsigned t) {
         Line* put = lines.data() + first[t];
-        const char* to = begin + bounds[t + 1];
-        ForEachLine(begin, begin + bounds[t], Find(begin + bounds[t], to, '\0'),
+        ForEachLine(begin, begin + bounds[t], begin + ends[t],
                     [&](std::size_t at, std::size_t length) { *put++ = Line(at, length); });
     });
 }

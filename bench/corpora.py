@@ -44,15 +44,32 @@ def read_word_list(name):
     return sorted(words)
 
 
-def skk_words():
+def skk_entries():
+    """The SKK dictionary's entry lines, decoded, its comments left out."""
     path = next((p for p in SKK_CANDIDATES if os.path.exists(p)), None)
     if path is None:
         sys.exit("corpora.py: no SKK dictionary in /usr/share/skk (package skkdic)")
     text = subprocess.run(["iconv", "-f", "EUC-JP", "-t", "UTF-8", path], check=True,
                           capture_output=True).stdout.decode("utf-8")
+    return [line for line in text.splitlines() if line and not line.startswith(";")]
+
+
+def shift_jis_only(texts):
+    """Only what the Shift-JIS code page can carry, so both files hold the same lines."""
+    kept = []
+    for text in texts:
+        try:
+            text.encode("cp932")
+        except UnicodeEncodeError:
+            continue
+        kept.append(text)
+    return kept
+
+
+def skk_words():
     words = set()
-    for line in text.splitlines():
-        if not line or line.startswith(";") or " /" not in line:
+    for line in skk_entries():
+        if " /" not in line:
             continue
         reading, rest = line.split(" /", 1)
         # An entry whose reading ends in a Latin letter marks an inflected stem.
@@ -63,34 +80,12 @@ def skk_words():
             candidate = candidate.split(";", 1)[0]
             if candidate and not candidate.startswith("("):  # skip Lisp forms
                 words.add(candidate)
-    # Only what the Shift-JIS code page can carry, so both files hold the same lines.
-    kept = []
-    for word in sorted(words):
-        try:
-            word.encode("cp932")
-        except UnicodeEncodeError:
-            continue
-        kept.append(word)
-    return kept
+    return shift_jis_only(sorted(words))
 
 
 def skk_lines():
     """The dictionary's entry lines, as they stand, that Shift-JIS can carry."""
-    path = next((p for p in SKK_CANDIDATES if os.path.exists(p)), None)
-    if path is None:
-        sys.exit("corpora.py: no SKK dictionary in /usr/share/skk (package skkdic)")
-    text = subprocess.run(["iconv", "-f", "EUC-JP", "-t", "UTF-8", path], check=True,
-                          capture_output=True).stdout.decode("utf-8")
-    kept = []
-    for line in text.splitlines():
-        if not line or line.startswith(";"):
-            continue
-        try:
-            line.encode("cp932")
-        except UnicodeEncodeError:
-            continue
-        kept.append(line)
-    return kept
+    return shift_jis_only(skk_entries())
 
 
 def pass_order(count, name, number):

@@ -28,6 +28,14 @@ Lines Emitted(const quorle::LineList& list, bool descending, bool dropDuplicates
     return out;
 }
 
+// What FormatResult must write: each emitted line with CR LF.
+std::string EmittedBytes(const quorle::LineList& list, bool descending, bool dropDuplicates) {
+    std::string bytes;
+    for (const std::string& line : Emitted(list, descending, dropDuplicates))
+        bytes += line + "\r\n";
+    return bytes;
+}
+
 // The order-equal lines end where the quicksort leaves them, not in input order.
 TEST(SortLines, EqualLinesEndWhereTheQuicksortLeavesThem) {
     struct Case {
@@ -150,9 +158,7 @@ TEST(FormatResult, SameBytesAsEmitResultForAnyThreadCount) {
         quorle::SortLines(list, 1);
         for (bool descending : {false, true}) {
             for (bool drop : {false, true}) {
-                std::string expected;
-                for (const std::string& line : Emitted(list, descending, drop))
-                    expected += line + "\r\n";
+                const std::string expected = EmittedBytes(list, descending, drop);
                 for (unsigned threads : {1u, 2u, 3u, 7u, 20u}) {
                     std::string got;
                     quorle::FormatResult(list, descending, drop, threads,
@@ -182,9 +188,7 @@ TEST(FormatResult, BlocksWrittenWhileOthersAreFormattedGiveTheSameBytes) {
     quorle::SortLines(list, 4);
     for (bool descending : {false, true}) {
         for (bool drop : {false, true}) {
-            std::string expected;
-            for (const std::string& line : Emitted(list, descending, drop))
-                expected += line + "\r\n";
+            const std::string expected = EmittedBytes(list, descending, drop);
             for (unsigned threads : {2u, 3u, 8u}) {
                 platform::Workers workers(threads);
                 std::string got;

@@ -47,7 +47,7 @@ static_assert(offsetof(EmptyPackage, entries) == 32, "the header is padded to 16
 
 // Runs before main, so before anything can use ICU; the library stays open for the
 // life of the process, as ICU requires of its data.
-[[maybe_unused]] const bool kDataGiven = [] {
+__attribute__((constructor)) void GiveIcuItsData() {
     void* library = dlopen("libicudata.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         RefuseToStart(dlerror());
@@ -57,8 +57,7 @@ static_assert(offsetof(EmptyPackage, entries) == 32, "the header is padded to 16
         udata_setCommonData(data, &status);
     if (data == nullptr || U_FAILURE(status))
         RefuseToStart("libicudata.so." U_ICU_VERSION_SHORT ": not ICU's data for this program");
-    return true;
-}();
+}
 
 } // namespace
 

@@ -61,6 +61,29 @@ TEST(SortKeys, OrderAgreesWithTheCollation) {
     EXPECT_NE(maker.Compare("e", "\xC3\xA9"), 0); // accents still order
 }
 
+// Accented letters that go to the collation as more UTF-16 units than they have
+// bytes (two accents on a letter of two bytes; three marks on a Greek letter of
+// three), many of them and then plain text, so that the room made for a line must
+// grow part way through it. A proper prefix still orders first.
+TEST(SortKeys, LettersWeighedAsMoreUnitsThanBytes) {
+    platform::SortKeyMaker maker;
+    for (const char* letter : {"\xC7\x9F", "\xC7\x95", "\xCE\x90", "\xE1\xBE\x82"}) {
+        std::string prefix;
+        for (int i = 0; i < 40; ++i)
+            prefix += letter;
+        const std::string shorter = prefix + std::string(40, 'a');
+        const std::string longer = shorter + "a";
+        std::vector<std::uint8_t> shorterKey, longerKey;
+        maker.AppendKey(shorter, shorterKey);
+        maker.AppendKey(longer, longerKey);
+        EXPECT_TRUE(std::lexicographical_compare(shorterKey.begin(), shorterKey.end(),
+                                                 longerKey.begin(), longerKey.end()))
+            << letter;
+        EXPECT_LT(maker.Compare(shorter, longer), 0) << letter;
+        EXPECT_EQ(maker.Compare(longer, longer), 0) << letter;
+    }
+}
+
 // Each thread makes keys with a copy of one maker: a copy must make the keys a
 // maker of its own makes, whatever the model did before and after it was copied.
 TEST(SortKeys, ACopyMakesTheKeysOfItsModel) {

@@ -2,6 +2,7 @@
 
 #include "Internal.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
@@ -60,7 +61,7 @@ CodeSet DecideCodeSet() {
     // Every spelling of Shift-JIS means code page 932, the system's own.
     for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
         if (squeezed == alias)
-            return CodeSet{"windows-31j", false};
+            return CodeSet{"windows-31j", false, true};
     UErrorCode status = U_ZERO_ERROR;
     UConverter* probe = ucnv_open(codeSet.c_str(), &status);
     if (U_FAILURE(status))
@@ -77,6 +78,116 @@ void U_CALLCONV WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* 
     static const UChar replacement = 0xFFFD;
     *status = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+// Shift-JIS as code page 932 has it. Bytes 0x81-0x9F and 0xE0-0xFC lead a pair; a
+// pair the code page has no character for, or whose second byte is no trail byte,
+// is U+30FB, the code page's default character, and so is a lead byte standing
+// alone. The single bytes outside ASCII and half-width kana have characters of
+// their own (0x80, and 0xA0 and 0xFD-0xFF in the private use area).
+constexpr std::size_t kShiftJisLeads = 60;
+constexpr UChar kShiftJisDefault = 0x30FB;
+
+int ShiftJisLeadSlot(std::uint8_t byte) {
+    if (byte >= 0x81 && byte <= 0x9F)
+        return byte - 0x81;
+    if (byte >= 0xE0 && byte <= 0xFC)
+        return byte - 0xE0 + 31;
+    return -1;
+}
+
+bool IsShiftJisTrail(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+// A byte from 0x80 that leads no pair.
+UChar ShiftJisSingle(std::uint8_t byte) {
+    if (byte >= 0xA1 && byte <= 0xDF)
+        return UChar(0xFF61 + (byte - 0xA1));
+    if (byte == 0x80)
+        return 0x80;
+    if (byte == 0xA0)
+        return 0xF8F0;
+    return UChar(0xF8F1 + (byte - 0xFD)); // 0xFD-0xFF
+}
+
+void U_CALLCONV WriteShiftJisDefault(const void*, UConverterToUnicodeArgs* args, const char*,
+                                     int32_t, UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR)
+        return;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kShiftJisDefault, 1, 0, status);
+}
+
+// Each lead byte's 256 pairs. The characters of the well-formed pairs are ICU's,
+// which are the code page's: they are read once, from ICU's converter.
+struct ShiftJisPairs {
+    std::vector<UChar> units = std::vector<UChar>(kShiftJisLeads * 256, kShiftJisDefault);
+
+    ShiftJisPairs() {
+        std::string pairs;
+        for (int lead = 0x81; lead <= 0xFC; ++lead)
+            for (int trail = 0; trail < 256; ++trail)
+                if (ShiftJisLeadSlot(std::uint8_t(lead)) >= 0 &&
+                    IsShiftJisTrail(std::uint8_t(trail)))
+                    pairs += {char(lead), char(trail)};
+        UErrorCode status = U_ZERO_ERROR;
+        Converter converter(ucnv_open("windows-31j", &status));
+        CheckIcu(status);
+        ucnv_setToUCallBack(converter.get(), WriteShiftJisDefault, nullptr, nullptr, nullptr,
+                            &status);
+        std::vector<UChar> decoded(pairs.size());
+        std::vector<int32_t> offsets(pairs.size());
+        UChar* target = decoded.data();
+        const char* source = pairs.data();
+        ucnv_toUnicode(converter.get(), &target, decoded.data() + decoded.size(), &source,
+                       pairs.data() + pairs.size(), offsets.data(), true, &status);
+        CheckIcu(status);
+        // A pair that came out as anything but one unit keeps the default character.
+        std::vector<int> unitsOfPair(pairs.size() / 2, 0);
+        for (UChar* at = decoded.data(); at < target; ++at)
+            ++unitsOfPair[std::size_t(offsets[std::size_t(at - decoded.data())]) / 2];
+        for (UChar* at = decoded.data(); at < target; ++at) {
+            const std::size_t pair = std::size_t(offsets[std::size_t(at - decoded.data())]) / 2;
+            if (unitsOfPair[pair] != 1)
+                continue;
+            const auto lead = std::uint8_t(pairs[2 * pair]);
+            const auto trail = std::uint8_t(pairs[2 * pair + 1]);
+            units[std::size_t(ShiftJisLeadSlot(lead)) * 256 + trail] = *at;
+        }
+    }
+};
+
+const ShiftJisPairs& ShiftJisPairTable() {
+    static const ShiftJisPairs table;
+    return table;
+}
+
+// Writes the text's units to `out`, which has room for one a byte; returns how many.
+std::size_t DecodeShiftJis(std::string_view text, UChar* out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t length = text.size();
+    const UChar* pairs = nullptr; // read at the first pair, so ASCII text never builds them
+    UChar* at = out;
+    for (std::size_t i = 0; i < length;) {
+        const std::uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            *at++ = byte; // ICU's converter exchanges 0x1A, 0x1C and 0x7F; the system does not
+            ++i;
+        } else if (int slot = ShiftJisLeadSlot(byte); slot < 0) {
+            *at++ = ShiftJisSingle(byte);
+            ++i;
+        } else if (i + 1 < length && bytes[i + 1] != 0) {
+            if (pairs == nullptr)
+                pairs = ShiftJisPairTable().units.data();
+            *at++ = pairs[std::size_t(slot) * 256 + bytes[i + 1]];
+            i += 2;
+        } else {
+            *at++ = kShiftJisDefault;
+            ++i;
+        }
+    }
+    return std::size_t(at - out);
 }
 
 void AppendCodePoint(UChar32 c, bool fold, std::vector<UChar>& out) {
@@ -113,6 +224,15 @@ Converter OpenConverter(const CodeSet& codeSet) {
     return converter;
 }
 
+std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset) {
+    if (offset >= text.size())
+        return 0;
+    if (ShiftJisLeadSlot(std::uint8_t(text[offset])) >= 0 && offset + 1 < text.size() &&
+        text[offset + 1] != '\0')
+        return 2;
+    return 1;
+}
+
 void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,
             std::vector<UChar>& out) {
     if (codeSet.utf8) {
@@ -131,20 +251,25 @@ void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text
         return;
     }
     std::size_t start = out.size();
-    // No single-byte or double-byte code set yields more UTF-16 units than bytes, but
-    // a converter may, so the size asked for is retried when it falls short.
-    out.resize(start + text.size() + 1);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
+    if (codeSet.shiftJis) {
+        out.resize(start + text.size()); // a byte or two, one unit
+        out.resize(start + DecodeShiftJis(text, out.data() + start));
+    } else {
+        // No single-byte or double-byte code set yields more UTF-16 units than bytes,
+        // but a converter may, so the size asked for is retried when it falls short.
+        out.resize(start + text.size() + 1);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
+                                         text.data(), int32_t(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
+            out.resize(start + std::size_t(produced) + 1);
+            status = U_ZERO_ERROR;
+            produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
                                      text.data(), int32_t(text.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
-        out.resize(start + std::size_t(produced) + 1);
-        status = U_ZERO_ERROR;
-        produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
-                                 text.data(), int32_t(text.size()), &status);
+        }
+        CheckIcu(status);
+        out.resize(start + std::size_t(produced));
     }
-    CheckIcu(status);
-    out.resize(start + std::size_t(produced));
     if (!fold)
         return;
     // Folding in place: a folded code point almost always needs as many UTF-16

@@ -16,6 +16,10 @@ namespace platform::icu_text {
 struct CodeSet {
     std::string converterName; // an ICU converter name
     bool utf8 = true;
+    // Code page 932, decoded by our own tables as the system decodes it: ICU's
+    // converter for it differs on byte sequences outside the code page and on three
+    // control characters.
+    bool shiftJis = false;
 };
 
 // Decided once, from LC_ALL, LC_CTYPE and LANG.
@@ -25,15 +29,21 @@ const CodeSet& ActiveCodeSet();
 std::string CollationLocale();
 
 // A converter for the code set whose every invalid or unmappable byte sequence
-// decodes to U+FFFD. Owned by the caller.
+// decodes to U+FFFD. Owned by the caller. Decoding needs none for UTF-8 or
+// Shift-JIS; encoding Shift-JIS still does.
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 Converter OpenConverter(const CodeSet& codeSet);
 
+// The bytes of the character at `offset` in Shift-JIS text: a lead byte takes the
+// byte after it, unless it is the last or the next is a NUL.
+std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset);
+
 // Appends the text, decoded to UTF-16, to `out`; with `fold`, each code point
-// is replaced by its simple case folding.
+// is replaced by its simple case folding. `converter` may be null for UTF-8 and
+// Shift-JIS.
 void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,
             std::vector<UChar>& out);
 

@@ -827,13 +827,15 @@ CASES = [
          expect=Expect(stdout=None), check=same_lines([l.replace(b"\0", b"") for l in BINARY[:1000]])),
     Case("invalid UTF-8 is sorted, not lost", stdin=b"\n".join(INVALID_UTF8),
          expect=Expect(stdout=None), check=same_lines(INVALID_UTF8)),
+    # A lead byte keeps its line end; standing alone it is the code page's default
+    # character ・, which sorts before kana.
     Case("Shift-JIS: a lone lead byte at the end of standard input", env={"LC_ALL": "ja_JP.SJIS"},
          stdin=sjis("い\nあ\n") + b"\x82", platforms=("linux",),
-         expect=Expect(stdout=crlf(sjis("あ"), sjis("い"), b"\x82"))),
+         expect=Expect(stdout=crlf(b"\x82", sjis("あ"), sjis("い")))),
     Case("Shift-JIS: lone lead bytes before line ends in a file", args=["/Iin.txt"],
          env={"LC_ALL": "ja_JP.SJIS"}, platforms=("linux",),
          files={"in.txt": sjis("い") + b"\r\n\x82\r\n" + sjis("あ") + b"\r\x82"},
-         expect=Expect(stdout=crlf(sjis("あ"), sjis("い"), b"\x82", b"\x82"))),
+         expect=Expect(stdout=crlf(b"\x82", b"\x82", sjis("あ"), sjis("い")))),
 
     # Memory exhaustion, under an address-space limit: the report, never a crash.
     Case("memory runs out reading standard input", stdin=b"\n" * 4000000, run_as=MEMORY_LIMIT,

@@ -6,7 +6,9 @@ locale that the POSIX locale stands for, first to last. A "=" between two lines
 says that Windows holds them order-equal; any other neighbours it orders strictly.
 (A line that is just "=" cannot be written; the punctuation chains put a letter
 after each mark.) run_cases.py checks every chain against the Windows build under
-Wine, so the table is known to be the Windows order, ties included.
+Wine, so the table is known to be the Windows order, ties included. Chains under
+ja_JP.SJIS are run in code page 932 only; in them a lone surrogate U+DCXX stands
+for the byte XX as it is, where it is no character of the code page.
 """
 
 # Punctuation and symbols of ASCII in the order Windows gives them; the hyphen and
@@ -82,6 +84,17 @@ CHAINS = [
     ("ja_JP.UTF-8", ["丸", "丸かじり", "丸々", "=", "丸丸", "丸子", "個", "個我", "個々人", "=",
                      "個個人", "個人"]),
     ("ja_JP.UTF-8", ["いすじ", "いすす", "いすゝ", "いすず", "いすゞ", "ヽ", "=", "ゝ"]),
+
+    # Bytes outside code page 932 decode as the system decodes them. A lead byte takes
+    # the byte after it, whatever it is, and a pair that is no character, or a lead
+    # byte at the end of the line, is the default character ・; 0x80 is U+0080, and
+    # 0xA0 and 0xFD to 0xFF are characters of the private use area, as the user-defined
+    # characters from 0xF040 are. The control characters 0x1C and 0x7F are themselves
+    # (0x1A, the third one ICU's converter exchanges, ends a line of standard input).
+    ("ja_JP.SJIS", ["a\udc85@", "=", "a・", "=", "a\udc81", "a\udc81\udcfdb", "=", "a\udc81?b",
+                    "=", "a\udceb@b", "=", "a・b", "=", "a\udc81 b", "=", "a\udc81\x7fb",
+                    "a\udc80b", "ab", "a\x1bb", "a\x1cb", "a\x7fb", "aｱb", "aあb",
+                    "a\udcf0@b", "a\udcf0Ab", "a\udca0b", "a\udcfdb", "a\udcfeb", "a\udcffb"]),
 
     # Kana type and width break ties: half-width before full-width, katakana before
     # hiragana; likewise for digits.

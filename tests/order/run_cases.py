@@ -29,6 +29,7 @@ import cases as table  # noqa: E402
 import wine  # noqa: E402
 
 TIE = "="
+RAW = "surrogateescape"  # how the table writes bytes that are no character of the code set
 MAX_ORDERS = 200  # input orders tried per chain
 
 
@@ -107,7 +108,7 @@ def input_orders(lines, ranks):
     seed = "\n".join(lines)
     for attempt in range(MAX_ORDERS):
         order = indexes[:]
-        random.Random(f"{seed}/{attempt}").shuffle(order)
+        random.Random(f"{seed}/{attempt}".encode("utf-8", RAW)).shuffle(order)
         expected = [lines[i] for i in quicksort(order, by_rank(ranks))]
         telling = [a for a in open_
                    if [lines[i] for i in quicksort(order, by_rank(a[2]))] != expected]
@@ -142,6 +143,8 @@ def runs(args) -> List[Run]:
             continue
         if args.platform == "windows":
             settings = [(wine.windows_locale(locale), wine.code_page(locale))]
+        elif locale.endswith(".SJIS"):
+            settings = [(locale, "cp932")]
         elif locale.startswith("ja_JP"):
             settings = [(locale, "utf-8"), ("ja_JP.SJIS", "cp932")]
         else:
@@ -167,7 +170,7 @@ def ask_helper(args, locale, chain):
     if f" ansi {codec[2:]} " not in shown.stdout.decode():
         problems.append(f"Wine under {posix}: {shown.stdout.decode().strip()}, expected {codec}")
     with tempfile.NamedTemporaryFile(suffix=".txt") as f:
-        f.write(b"".join(line.encode(codec) + b"\n" for line in lines))
+        f.write(b"".join(line.encode(codec, RAW) + b"\n" for line in lines))
         f.flush()
         report = subprocess.run(helper + ["pairs", f.name, "-e", "-n", str(len(lines))],
                                 capture_output=True, env=env, check=True).stdout
@@ -188,7 +191,7 @@ def run(args, case: Run):
     if case.fault:
         return [f"the table: {case.fault}"]
     try:
-        data = b"".join(line.encode(case.codec) + b"\n" for line in case.given)
+        data = b"".join(line.encode(case.codec, RAW) + b"\n" for line in case.given)
     except UnicodeEncodeError as error:
         return [f"the table: a line that {case.codec} cannot carry: {error}"]
     if args.platform == "windows":
@@ -198,14 +201,14 @@ def run(args, case: Run):
         env["LC_ALL"] = case.locale
     result = subprocess.run(shlex.split(args.program), input=data, capture_output=True, env=env,
                             timeout=args.timeout)
-    want = b"".join(line.encode(case.codec) + b"\r\n" for line in case.expected)
+    want = b"".join(line.encode(case.codec, RAW) + b"\r\n" for line in case.expected)
     problems = []
     if result.returncode != 0:
         problems.append(f"exit code {result.returncode}")
     if result.stderr:
         problems.append(f"stderr {result.stderr[:300]!r}")
     if result.stdout != want:
-        got = result.stdout.decode(case.codec, errors="replace").split("\r\n")
+        got = result.stdout.decode(case.codec, RAW).split("\r\n")
         problems.append(f"order {got[:-1] if got[-1:] == [''] else got}\n"
                         f"      expected {case.expected}")
     return problems

@@ -27,6 +27,10 @@ TEST(ShiftJisText, CharacterSteps) {
     EXPECT_EQ(platform::CharacterLength("\x95\x5C", 0), 2u);
     EXPECT_EQ(platform::CharacterLength("a\x95", 1), 1u); // a lone lead byte at the end
     EXPECT_EQ(platform::CharacterLength("\xB1", 0), 1u);  // half-width katakana
+    // A lead byte takes the next byte even when it is no trail byte, but not a NUL.
+    EXPECT_EQ(platform::CharacterLength("\x81/I", 0), 2u);
+    EXPECT_EQ(platform::CharacterLength(std::string_view("\x81\0", 2), 0), 1u);
+    EXPECT_EQ(platform::CharacterLength("\xA0\x40", 0), 1u); // no lead byte
 }
 
 } // namespace

@@ -80,35 +80,8 @@ void U_CALLCONV WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* 
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
-// Shift-JIS as code page 932 has it. Bytes 0x81-0x9F and 0xE0-0xFC lead a pair; a
-// pair the code page has no character for, or whose second byte is no trail byte,
-// is U+30FB, the code page's default character, and so is a lead byte standing
-// alone. The single bytes outside ASCII and half-width kana have characters of
-// their own (0x80, and 0xA0 and 0xFD-0xFF in the private use area).
-constexpr std::size_t kShiftJisLeads = 60;
-constexpr UChar kShiftJisDefault = 0x30FB;
-
-int ShiftJisLeadSlot(std::uint8_t byte) {
-    if (byte >= 0x81 && byte <= 0x9F)
-        return byte - 0x81;
-    if (byte >= 0xE0 && byte <= 0xFC)
-        return byte - 0xE0 + 31;
-    return -1;
-}
-
 bool IsShiftJisTrail(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
-
-// A byte from 0x80 that leads no pair.
-UChar ShiftJisSingle(std::uint8_t byte) {
-    if (byte >= 0xA1 && byte <= 0xDF)
-        return UChar(0xFF61 + (byte - 0xA1));
-    if (byte == 0x80)
-        return 0x80;
-    if (byte == 0xA0)
-        return 0xF8F0;
-    return UChar(0xF8F1 + (byte - 0xFD)); // 0xFD-0xFF
 }
 
 void U_CALLCONV WriteShiftJisDefault(const void*, UConverterToUnicodeArgs* args, const char*,
@@ -116,19 +89,20 @@ void U_CALLCONV WriteShiftJisDefault(const void*, UConverterToUnicodeArgs* args,
     if (reason > UCNV_IRREGULAR)
         return;
     *status = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &kShiftJisDefault, 1, 0, status);
+    const UChar unit = ShiftJis::kDefault;
+    ucnv_cbToUWriteUChars(args, &unit, 1, 0, status);
 }
 
 // Each lead byte's 256 pairs. The characters of the well-formed pairs are ICU's,
 // which are the code page's: they are read once, from ICU's converter.
 struct ShiftJisPairs {
-    std::vector<UChar> units = std::vector<UChar>(kShiftJisLeads * 256, kShiftJisDefault);
+    std::vector<UChar> units = std::vector<UChar>(ShiftJis::kLeads * 256, ShiftJis::kDefault);
 
     ShiftJisPairs() {
         std::string pairs;
         for (int lead = 0x81; lead <= 0xFC; ++lead)
             for (int trail = 0; trail < 256; ++trail)
-                if (ShiftJisLeadSlot(std::uint8_t(lead)) >= 0 &&
+                if (ShiftJis::LeadSlot(std::uint8_t(lead)) >= 0 &&
                     IsShiftJisTrail(std::uint8_t(trail)))
                     pairs += {char(lead), char(trail)};
         UErrorCode status = U_ZERO_ERROR;
@@ -153,40 +127,27 @@ struct ShiftJisPairs {
                 continue;
             const auto lead = std::uint8_t(pairs[2 * pair]);
             const auto trail = std::uint8_t(pairs[2 * pair + 1]);
-            units[std::size_t(ShiftJisLeadSlot(lead)) * 256 + trail] = *at;
+            units[std::size_t(ShiftJis::LeadSlot(lead)) * 256 + trail] = *at;
         }
     }
 };
 
-const ShiftJisPairs& ShiftJisPairTable() {
+} // namespace
+
+const UChar* ShiftJis::Pairs() {
     static const ShiftJisPairs table;
-    return table;
+    return table.units.data();
 }
+
+namespace {
 
 // Writes the text's units to `out`, which has room for one a byte; returns how many.
 std::size_t DecodeShiftJis(std::string_view text, UChar* out) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t length = text.size();
-    const UChar* pairs = nullptr; // read at the first pair, so ASCII text never builds them
+    ShiftJis reader;
     UChar* at = out;
-    for (std::size_t i = 0; i < length;) {
-        const std::uint8_t byte = bytes[i];
-        if (byte < 0x80) {
-            *at++ = byte; // ICU's converter exchanges 0x1A, 0x1C and 0x7F; the system does not
-            ++i;
-        } else if (int slot = ShiftJisLeadSlot(byte); slot < 0) {
-            *at++ = ShiftJisSingle(byte);
-            ++i;
-        } else if (i + 1 < length && bytes[i + 1] != 0) {
-            if (pairs == nullptr)
-                pairs = ShiftJisPairTable().units.data();
-            *at++ = pairs[std::size_t(slot) * 256 + bytes[i + 1]];
-            i += 2;
-        } else {
-            *at++ = kShiftJisDefault;
-            ++i;
-        }
-    }
+    for (std::size_t i = 0; i < text.size();)
+        *at++ = reader.Next(bytes, i, text.size());
     return std::size_t(at - out);
 }
 
@@ -227,7 +188,7 @@ Converter OpenConverter(const CodeSet& codeSet) {
 std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset) {
     if (offset >= text.size())
         return 0;
-    if (ShiftJisLeadSlot(std::uint8_t(text[offset])) >= 0 && offset + 1 < text.size() &&
+    if (ShiftJis::LeadSlot(std::uint8_t(text[offset])) >= 0 && offset + 1 < text.size() &&
         text[offset + 1] != '\0')
         return 2;
     return 1;

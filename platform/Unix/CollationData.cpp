@@ -1,7 +1,10 @@
 #include "Unix/CollationData.h"
 
+#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 namespace platform::icu_text {
 namespace {
@@ -23,7 +26,67 @@ void RemoveOption(std::u16string& rules, std::u16string_view option) {
     }
 }
 
+bool IsIdeograph(UChar32 c) {
+    return (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00);
+}
+
+// The rules that place the code page's characters ICU would place otherwise: the
+// extension kanji, in the order of their IBM codes (the NEC-selected copies of rows
+// 89 to 92 are the same characters), and the private use area.
+std::u16string ExtensionKanjiRules(UErrorCode& status) {
+    std::string codes;
+    for (int lead = 0xFA; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail)
+            if (trail != 0x7F)
+                codes += {char(lead), char(trail)};
+    UConverter* converter = ucnv_open("windows-31j", &status);
+    std::u16string decoded(codes.size(), u'\0');
+    int32_t length =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(decoded.data()), int32_t(decoded.size()),
+                      codes.data(), int32_t(codes.size()), &status);
+    ucnv_close(converter);
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    if (U_FAILURE(status))
+        return {};
+    // Just before the kanji come the characters the code page maps to the private
+    // use area (its user-defined characters, and 0xA0 and 0xFD-0xFF), in code-point
+    // order, then 仝 and the era names ㍾ ㍽ ㍼ ㍻; ICU would put the first after
+    // everything and 仝 after the second level.
+    std::u16string chain = u"&[before 1]\u4E9C<*\uE000-\uE757\uF8F0-\uF8F3"
+                           u"<\u4EDD<\u337E<\u337D<\u337C<\u337B\n";
+    // The enclosed ideographs each follow their kanji, with a weight of their own.
+    chain += u"&\u53F3<\u32A8&\u4E0B<\u32A6&\u682A<\u3231&\u5DE6<\u32A7"
+             u"&\u4E0A<\u32A4&\u4E2D<\u32A5&\u6709<\u3232&\u4EE3<\u3239\n";
+    chain += u"&\u7199"; // 熙, the last kanji of the second level
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(decoded.data(), i, length, c);
+        if (!IsIdeograph(c))
+            continue;
+        UChar decomposition[4];
+        UErrorCode ignored = U_ZERO_ERROR;
+        if (c >= 0xF900 && unorm2_getRawDecomposition(nfd, c, decomposition, 4, &ignored) > 0)
+            c = UChar32(StandInForCompatibilityIdeograph(char32_t(c)));
+        chain += u'<';
+        if (c > 0xFFFF) {
+            chain += char16_t(U16_LEAD(c));
+            chain += char16_t(U16_TRAIL(c));
+        } else {
+            chain += char16_t(c);
+        }
+    }
+    return chain;
+}
+
 } // namespace
+
+bool PlacesExtensionKanji(const LocaleOrder* order) {
+    return order != nullptr && std::string_view(order->name) == "ja-JP";
+}
+
+char32_t StandInForCompatibilityIdeograph(char32_t c) {
+    return 0x10FC00 + (c - 0xF900);
+}
 
 const LocaleOrder* FindLocaleOrder(std::string_view locale) {
     std::string name(locale);
@@ -62,6 +125,10 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
     composed += tailoring;
     composed += u'\n';
     composed += FromUtf8(order->rules, status);
+    if (PlacesExtensionKanji(order)) {
+        composed += u'\n';
+        composed += ExtensionKanjiRules(status);
+    }
     // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += u'\n';
     composed += FromUtf8(kScriptOrder, status);

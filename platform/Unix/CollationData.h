@@ -50,6 +50,16 @@ struct LocaleOrder {
 // (nullptr) where no locale of that language differs from it.
 const LocaleOrder* FindLocaleOrder(std::string_view locale);
 
+// Under ja-JP the system gives the kanji of the NEC and IBM extensions of code
+// page 932 weights of their own after the second JIS level, in the order of their
+// IBM codes (0xFA5C-0xFC4B); ICU, which orders them by code point, gets a rule
+// chain for them. Some of them are compatibility ideographs that ICU takes as
+// their canonical equivalents (U+FA19 as U+795E, a kanji of the first level), which
+// no rule can part: the key maker passes each such ideograph to ICU as a
+// private-use character of plane 16 instead, which the chain places.
+bool PlacesExtensionKanji(const LocaleOrder* order);
+char32_t StandInForCompatibilityIdeograph(char32_t c); // c from U+F900 to U+FAFF
+
 // The full rules of an order, as ICU takes them: the default table, then ICU's own
 // tailoring for the locale, then the locale's rules, then the system's script
 // order in place of ICU's. `order` may be nullptr (the default table).

@@ -79,6 +79,12 @@ CHAINS = [
     # extensions last.
     ("ja_JP.UTF-8", ["亜", "唖", "娃", "阿", "哀", "愛", "挨", "一", "七", "丁", "弌", "丐", "丕",
                      "熙", "纊", "褜"]),
+    # Before the kanji come the private use area (the user-defined characters), 仝 and
+    # the era names; an enclosed ideograph follows its kanji; after the second level
+    # come the NEC and IBM extensions in the order of their codes, the compatibility
+    # ideographs among them (神 U+FA19 is not 神 U+795E).
+    ("ja_JP.UTF-8", ["㍉", "\ue000", "\ue757", "\uf8f0", "仝", "㍾", "㍻", "亜", "右", "㊨", "宇",
+                     "神", "中", "㊥", "仲", "熙", "纊", "褜", "\ufa11", "\ufa19", "黑"]),
     # 々 repeats the kanji before it, exactly; ゝ and ゞ repeat the kana, and sort
     # just after it.
     ("ja_JP.UTF-8", ["丸", "丸かじり", "丸々", "=", "丸丸", "丸子", "個", "個我", "個々人", "=",

@@ -73,7 +73,8 @@ SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
 
 def repertoire():
     """Every character the Windows build can meet in an ANSI code page, but the
-    ideographs (ordered by ICU's tailoring and measured on whole word lists)."""
+    ideographs (ordered by ICU's tailoring, with the chain CollationData.cpp adds
+    under ja-JP, and measured on whole word lists and the order-case table)."""
     seen = {}
     for c in [chr(o) for o in range(1, 0x20) if o not in (10, 13)] + [chr(0x7F)]:
         seen.setdefault(c)

@@ -93,6 +93,13 @@ void WriteReport(const char* text, std::size_t size);
 // Whether a one-byte character ends the directory part of a path.
 bool IsPathSeparator(char c);
 
+// The bytes of a character of a double-byte code page at `offset`, whose first byte
+// is or is not a lead byte: a lead byte takes the byte after it, unless it is the
+// last or the next is a NUL, as the system's CharNextA has it.
+inline std::size_t DoubleByteLength(std::string_view text, std::size_t offset, bool lead) {
+    return lead && offset + 1 < text.size() && text[offset + 1] != '\0' ? 2 : 1;
+}
+
 // ---------------------------------------------------------------- Collation.inc
 
 // The most threads that make the keys of the lines in `text` faster together than

@@ -188,10 +188,8 @@ Converter OpenConverter(const CodeSet& codeSet) {
 std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset) {
     if (offset >= text.size())
         return 0;
-    if (ShiftJis::LeadSlot(std::uint8_t(text[offset])) >= 0 && offset + 1 < text.size() &&
-        text[offset + 1] != '\0')
-        return 2;
-    return 1;
+    return internal::DoubleByteLength(text, offset,
+                                      ShiftJis::LeadSlot(std::uint8_t(text[offset])) >= 0);
 }
 
 void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,

@@ -33,7 +33,7 @@ bool IsIdeograph(UChar32 c) {
 // The rules that place the code page's characters ICU would place otherwise: the
 // extension kanji, in the order of their IBM codes (the NEC-selected copies of rows
 // 89 to 92 are the same characters), and the private use area.
-std::u16string ExtensionKanjiRules(UErrorCode& status) {
+std::u16string JapaneseCodePageRules(UErrorCode& status) {
     std::string codes;
     for (int lead = 0xFA; lead <= 0xFC; ++lead)
         for (int trail = 0x40; trail <= 0xFC; ++trail)
@@ -45,7 +45,6 @@ std::u16string ExtensionKanjiRules(UErrorCode& status) {
         ucnv_toUChars(converter, reinterpret_cast<UChar*>(decoded.data()), int32_t(decoded.size()),
                       codes.data(), int32_t(codes.size()), &status);
     ucnv_close(converter);
-    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
     if (U_FAILURE(status))
         return {};
     // Just before the kanji come the characters the code page maps to the private
@@ -63,10 +62,7 @@ std::u16string ExtensionKanjiRules(UErrorCode& status) {
         U16_NEXT(decoded.data(), i, length, c);
         if (!IsIdeograph(c))
             continue;
-        UChar decomposition[4];
-        UErrorCode ignored = U_ZERO_ERROR;
-        if (c >= 0xF900 && unorm2_getRawDecomposition(nfd, c, decomposition, 4, &ignored) > 0)
-            c = UChar32(StandInForCompatibilityIdeograph(char32_t(c)));
+        c = UChar32(IdeographForIcu(char32_t(c)));
         chain += u'<';
         if (c > 0xFFFF) {
             chain += char16_t(U16_LEAD(c));
@@ -84,7 +80,13 @@ bool PlacesExtensionKanji(const LocaleOrder* order) {
     return order != nullptr && std::string_view(order->name) == "ja-JP";
 }
 
-char32_t StandInForCompatibilityIdeograph(char32_t c) {
+char32_t CompatibilityIdeographForIcu(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    UChar decomposition[4];
+    if (U_FAILURE(status) ||
+        unorm2_getRawDecomposition(nfd, UChar32(c), decomposition, 4, &status) <= 0)
+        return c;
     return 0x10FC00 + (c - 0xF900);
 }
 
@@ -127,7 +129,7 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
     composed += FromUtf8(order->rules, status);
     if (PlacesExtensionKanji(order)) {
         composed += u'\n';
-        composed += ExtensionKanjiRules(status);
+        composed += JapaneseCodePageRules(status);
     }
     // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += u'\n';

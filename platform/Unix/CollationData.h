@@ -58,7 +58,12 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale);
 // no rule can part: the key maker passes each such ideograph to ICU as a
 // private-use character of plane 16 instead, which the chain places.
 bool PlacesExtensionKanji(const LocaleOrder* order);
-char32_t StandInForCompatibilityIdeograph(char32_t c); // c from U+F900 to U+FAFF
+// The character ICU is given for the ideograph `c` under such an order: its stand-in
+// where it is a compatibility ideograph with a canonical equivalent, else itself.
+char32_t CompatibilityIdeographForIcu(char32_t c); // c from U+F900 to U+FAFF
+inline char32_t IdeographForIcu(char32_t c) {
+    return c >= 0xF900 && c < 0xFB00 ? CompatibilityIdeographForIcu(c) : c;
+}
 
 // The full rules of an order, as ICU takes them: the default table, then ICU's own
 // tailoring for the locale, then the locale's rules, then the system's script

@@ -15,6 +15,9 @@
 namespace platform::icu_text {
 namespace {
 
+// ICU's converter for code page 932, whose well-formed pairs are the system's.
+constexpr const char* kShiftJisConverter = "windows-31j";
+
 // POSIX precedence: LC_ALL, then the category, then LANG; set but empty is unset.
 std::string LocaleName(const char* category) {
     for (const char* variable : {"LC_ALL", category, "LANG"}) {
@@ -61,7 +64,7 @@ CodeSet DecideCodeSet() {
     // Every spelling of Shift-JIS means code page 932, the system's own.
     for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
         if (squeezed == alias)
-            return CodeSet{"windows-31j", false, true};
+            return CodeSet{kShiftJisConverter, false, true};
     UErrorCode status = U_ZERO_ERROR;
     UConverter* probe = ucnv_open(codeSet.c_str(), &status);
     if (U_FAILURE(status))
@@ -106,7 +109,7 @@ struct ShiftJisPairs {
                     IsShiftJisTrail(std::uint8_t(trail)))
                     pairs += {char(lead), char(trail)};
         UErrorCode status = U_ZERO_ERROR;
-        Converter converter(ucnv_open("windows-31j", &status));
+        Converter converter(ucnv_open(kShiftJisConverter, &status));
         CheckIcu(status);
         ucnv_setToUCallBack(converter.get(), WriteShiftJisDefault, nullptr, nullptr, nullptr,
                             &status);

@@ -22,6 +22,9 @@ struct CodeSet {
     // converter for it differs on byte sequences outside the code page and on three
     // control characters.
     bool shiftJis = false;
+
+    // Whether Decode needs a converter for this code set.
+    bool DecodesByConverter() const { return !utf8 && !shiftJis; }
 };
 
 // Decided once, from LC_ALL, LC_CTYPE and LANG.

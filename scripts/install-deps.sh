@@ -9,13 +9,15 @@
 # command to run is printed and the script fails.
 set -euo pipefail
 
-build_packages=(cmake g++ make pkg-config libicu-dev)
+# locales: the sources localedef makes a locale from, such as ja_JP.SJIS for
+# Shift-JIS text (the README gives the line).
+build_packages=(cmake g++ make pkg-config libicu-dev locales)
 # clang with its sanitizer and fuzzer run-times for the sanitizer and fuzz builds;
 # llvm-14 for the symbolizer that puts file and line into their reports; dpkg-dev
 # for the Debian package's library dependencies; mandoc and man-db for the man
 # pages' lint; the word lists that tests/order/order_distance.py --core measures the
 # order on (the other languages' lists it installs itself when asked for them).
-test_packages=(libgtest-dev googletest python3 util-linux locales
+test_packages=(libgtest-dev googletest python3 util-linux
     g++-mingw-w64-i686 wine wine32:i386 clang-14 libclang-rt-14-dev llvm-14
     dpkg-dev mandoc man-db
     wamerican wfrench wngerman wspanish witalian wportuguese wdutch wswedish wdanish
@@ -57,11 +59,43 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -q "${missing[@]}" >&2
 fi
 
-# Under Wine the Unix locale picks the ANSI code page; ja_JP.UTF-8 gives 932.
-if [ "${1:-build}" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-    if [ "$(id -u)" -eq 0 ]; then
-        localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-    else
-        echo "Note: ja_JP.UTF-8 is not generated; the Wine tests build it under build/." >&2
+# The locales the tests and fuzz targets run under: the code set is the one the C
+# library has for the locale, so each must exist (a missing one is C). Each entry
+# is NAME:SOURCE:CHARMAP; under Wine, ja_JP.UTF-8 also gives code page 932. Shift-JIS
+# holds a yen sign at 5C in the C library's charmap, which localedef warns of and
+# fails on; the program reads the code set as code page 932 all the same.
+test_locales=(ja_JP.UTF-8:ja_JP:UTF-8 ja_JP.SJIS:ja_JP:SHIFT_JIS ja_JP.EUC-JP:ja_JP:EUC-JP
+    de_DE.ISO-8859-1:de_DE:ISO-8859-1 fr_FR.ISO-8859-15:fr_FR:ISO-8859-15
+    ru_RU.KOI8-R:ru_RU:KOI8-R zh_CN.GB18030:zh_CN:GB18030 zh_TW.BIG5:zh_TW:BIG5
+    en_US.CP1252:en_US:CP1252)
+
+# locale -a spells the code set in lower case without punctuation: ja_JP.sjis.
+locale_present() {
+    local base="${1%%.*}" codeset="${1#*.}"
+    codeset="$(printf '%s' "$codeset" | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]')"
+    locale -a 2>/dev/null | grep -qixF "$base.$codeset"
+}
+
+if [ "${1:-build}" = test ]; then
+    missing_locales=()
+    for entry in "${test_locales[@]}"; do
+        IFS=: read -r name source charmap <<<"$entry"
+        locale_present "$name" || missing_locales+=("$entry")
+    done
+    for entry in "${missing_locales[@]}"; do
+        IFS=: read -r name source charmap <<<"$entry"
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "Missing locale $name. Make it with:" >&2
+            echo "    sudo localedef --no-warnings=ascii -i $source -f $charmap $name" >&2
+            continue
+        fi
+        localedef --no-warnings=ascii -i "$source" -f "$charmap" "$name" >&2 || true
+        if ! locale_present "$name"; then
+            echo "localedef could not make the locale $name" >&2
+            exit 1
+        fi
+    done
+    if [ ${#missing_locales[@]} -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
+        exit 1
     fi
 fi

@@ -66,7 +66,8 @@ std::string_view ExecutableSuffix();
 // Number of bytes of the character that starts at `offset` (at least 1, never past the end).
 std::size_t CharacterLength(std::string_view text, std::size_t offset);
 
-// The locale-aware, case-insensitive equality used for switch letters.
+// The case-insensitive equality used for switch letters: the ANSI code page's on
+// Windows, ASCII's on Linux.
 bool SameTextIgnoreCase(std::string_view a, std::string_view b);
 
 // The ANSI lower-casing: a copy of `text`, same length, each character lower-cased.

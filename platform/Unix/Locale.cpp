@@ -42,35 +42,37 @@ std::string Squeezed(std::string_view name) {
     return out;
 }
 
-CodeSet DecideCodeSet() {
-    const CodeSet utf8{"UTF-8", true};
-    std::string name = LocaleName("LC_CTYPE");
-    std::string codeSet;
-    if (std::size_t dot = name.find('.'); dot != std::string::npos) {
-        codeSet = name.substr(dot + 1, name.find('@', dot) - dot - 1);
-    } else {
-        if (IsPortableLocale(name.substr(0, name.find('@'))))
-            return utf8;
-        // No code set in the name: ask the installed locale, if there is one.
-        locale_t installed = newlocale(LC_CTYPE_MASK, name.c_str(), locale_t(0));
-        if (installed == locale_t(0))
-            return utf8;
-        codeSet = nl_langinfo_l(CODESET, installed);
-        freelocale(installed);
+// Whether every byte below 0x80, read alone by the decoder the program will use,
+// is the ASCII character of that value. Every Windows ANSI code page is so, and the
+// switches, file names and path separators are read as ASCII. All 128 bytes are
+// asked, the controls too: in a stateful code set (ISO-2022, SCSU, UTF-7) the
+// printable bytes read alone are ASCII, but an escape or shift control changes
+// what the printable bytes after it mean; and the code sets whose controls ICU
+// reads in another order (the IBM tables of the OEM code pages) are no ANSI code
+// page either.
+bool HoldsAscii(const CodeSet& codeSet) {
+    Converter converter;
+    if (codeSet.DecodesByConverter())
+        converter = OpenConverter(codeSet);
+    std::vector<UChar> decoded;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char single = char(byte);
+        decoded.clear();
+        Decode(codeSet, converter.get(), std::string_view(&single, 1), false, decoded);
+        if (decoded.size() != 1 || decoded[0] != byte)
+            return false;
     }
-    std::string squeezed = Squeezed(codeSet);
-    if (squeezed == "utf8" || squeezed.empty() || squeezed == "ansix3.41968")
-        return utf8;
-    // Every spelling of Shift-JIS means code page 932, the system's own.
-    for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
-        if (squeezed == alias)
-            return CodeSet{kShiftJisConverter, false, true};
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* probe = ucnv_open(codeSet.c_str(), &status);
-    if (U_FAILURE(status))
-        return utf8;
-    ucnv_close(probe);
-    return CodeSet{codeSet, false};
+    return true;
+}
+
+CodeSet DecideCodeSet() {
+    // The locale in force as the C library has it; one it does not have is C.
+    locale_t installed = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (installed == locale_t(0))
+        return CodeSetNamed("");
+    CodeSet codeSet = CodeSetNamed(nl_langinfo_l(CODESET, installed));
+    freelocale(installed);
+    return codeSet;
 }
 
 void U_CALLCONV WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
@@ -166,6 +168,27 @@ void AppendCodePoint(UChar32 c, bool fold, std::vector<UChar>& out) {
 }
 
 } // namespace
+
+CodeSet CodeSetNamed(std::string_view name) {
+    const CodeSet portable{"UTF-8", true};
+    const std::string squeezed = Squeezed(name);
+    if (squeezed == "utf8" || squeezed.empty() || squeezed == "ansix3.41968")
+        return portable;
+    CodeSet codeSet{std::string(name), false};
+    // Every spelling of Shift-JIS means code page 932, the system's own. The C
+    // library's charmap has a yen sign at 5C, code page 932 a backslash.
+    for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
+        if (squeezed == alias)
+            codeSet = CodeSet{kShiftJisConverter, false, true};
+    if (codeSet.DecodesByConverter()) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* probe = ucnv_open(codeSet.converterName.c_str(), &status);
+        if (U_FAILURE(status))
+            return portable;
+        ucnv_close(probe);
+    }
+    return HoldsAscii(codeSet) ? codeSet : portable;
+}
 
 const CodeSet& ActiveCodeSet() {
     static const CodeSet codeSet = DecideCodeSet();

@@ -1,5 +1,6 @@
-// The user's locale as POSIX names it, turned into what ICU needs: the code set of
-// the texts (the counterpart of the ANSI code page) and the collation locale.
+// The user's locale turned into what ICU needs: the code set of the texts (the
+// counterpart of the ANSI code page), as the C library has it for the locale, and
+// the collation locale, from the locale's name.
 // `icu_text` holds the Unix port's code-set and collation helpers over ICU.
 #pragma once
 
@@ -27,7 +28,13 @@ struct CodeSet {
     bool DecodesByConverter() const { return !utf8 && !shiftJis; }
 };
 
-// Decided once, from LC_ALL, LC_CTYPE and LANG.
+// The code set the program reads text in for a code set the C library names
+// (nl_langinfo's CODESET). One that ICU does not know, or in which the bytes below
+// 0x80 are not ASCII, cannot be an ANSI code page, and is the C locale's: UTF-8.
+CodeSet CodeSetNamed(std::string_view name);
+
+// Decided once, for the locale in force as the C library has it (LC_ALL, LC_CTYPE,
+// LANG); a locale it does not have is C.
 const CodeSet& ActiveCodeSet();
 
 // The ICU locale for ordering lines, from LC_ALL, LC_COLLATE and LANG.

@@ -1,0 +1,40 @@
+// The Linux build's code set: which code sets the C library names are read as they
+// are, and which cannot stand for an ANSI code page and are read as the C locale's.
+#include "platform/Unix/Locale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::icu_text::CodeSetNamed;
+
+TEST(CodeSets, ThoseHoldingAsciiAreReadAsTheyAre) {
+    for (const char* name :
+         {"ISO-8859-1", "ISO-8859-15", "CP1252", "KOI8-R", "EUC-JP", "GB18030", "BIG5"}) {
+        const auto codeSet = CodeSetNamed(name);
+        EXPECT_FALSE(codeSet.utf8) << name;
+        EXPECT_FALSE(codeSet.shiftJis) << name;
+        EXPECT_EQ(codeSet.converterName, name);
+    }
+    // The C library's Shift-JIS has a yen sign at 5C; code page 932, which the
+    // program reads it as, has ASCII there.
+    for (const char* name : {"SHIFT_JIS", "SJIS", "cp932"})
+        EXPECT_TRUE(CodeSetNamed(name).shiftJis) << name;
+    EXPECT_TRUE(CodeSetNamed("UTF-8").utf8);
+    EXPECT_TRUE(CodeSetNamed("ANSI_X3.4-1968").utf8); // the C locale's
+}
+
+TEST(CodeSets, ThoseWhoseAsciiBytesAreOtherCharactersAreTheCLocales) {
+    // Wide forms, compressed Unicode, 7-bit double-byte sets, EBCDIC; a stateful
+    // code set whose escapes change what the bytes after them are; and IBM's table
+    // of an OEM code page, which exchanges three controls.
+    for (const char* name : {"UTF-32", "UCS-4", "UTF-16", "UTF-16LE", "BOCU-1", "GB_2312-80",
+                             "ibm-971", "ibm-16684", "IBM037", "ISO-2022-JP", "IBM437"}) {
+        const auto codeSet = CodeSetNamed(name);
+        EXPECT_TRUE(codeSet.utf8) << name;
+        EXPECT_EQ(codeSet.converterName, "UTF-8") << name;
+    }
+    EXPECT_TRUE(CodeSetNamed("no-such-code-set").utf8);
+}
+
+} // namespace

@@ -437,6 +437,22 @@ def without_icu_data(context):
     return ["unshare", "-m", "sh", "-c", 'mount --bind /dev/null "$0" && exec "$@"', library]
 
 
+def locale_of_the_run(name, source, charmap):
+    """Setup: compiles a locale the system lacks into the case's directory, where
+    with_the_runs_locales lets the C library find it."""
+    def setup(context):
+        os.makedirs(context.path("locale"), exist_ok=True)
+        made = subprocess.run(["localedef", "--no-warnings=ascii", "-c", "-i", source, "-f",
+                               charmap, context.path("locale/" + name)], capture_output=True)
+        if not os.path.isfile(context.path(f"locale/{name}/LC_CTYPE")):
+            raise AssertionError(f"localedef could not make {name}: {made.stderr!r}")
+    return setup
+
+
+def with_the_runs_locales(context):
+    return ["env", "LOCPATH=" + context.path("locale")]
+
+
 # ---------------------------------------------------------------- the table
 
 FRUIT = b"pear\nApple\napple\nPear\napple\n"
@@ -607,6 +623,33 @@ CASES = [
     Case("Shift-JIS lines under a UTF-8 locale are sorted as broken text, without a word",
          env={"LC_ALL": "ja_JP.UTF-8"}, stdin=sjis("あ\nア\n"), platforms=("linux",),
          expect=Expect(stdout=crlf(sjis("ア"), sjis("あ")))),
+    # The code set is the one the C library has for the locale in force, and a locale
+    # it does not have is C, whatever code set its name spells: here a UTF-8 "é" is
+    # read as UTF-8, not as the Greek "Γ©" it would be in ISO-8859-7, and a Shift-JIS
+    # name's second byte "\" is a separator, which refuses the name.
+    Case("a locale the system lacks is C, though its name spells a code set",
+         env={"LC_ALL": "xx_XX.ISO-8859-7"}, stdin="f\né\nz\ne\n".encode(),
+         expect=Expect(stdout=crlf("e", "é", "f", "z")), platforms=("linux",)),
+    Case("a Shift-JIS locale the system lacks is C", args=[b"/O" + sjis("表")],
+         env={"LC_ALL": "ja_XX.SJIS"}, stdin=b"a\n", platforms=("linux",),
+         expect=Expect(99, OUTPUT_REFUSED, files={os.fsdecode(sjis("表")): None})),
+    Case("the code set follows LC_CTYPE when LC_ALL is not set", args=[b"/O" + sjis("表")],
+         env={"LC_CTYPE": "ja_JP.SJIS"}, stdin=b"b\na\n", platforms=("linux",),
+         expect=Expect(files={os.fsdecode(sjis("表")): crlf("a", "b")})),
+    # In these code sets the ASCII bytes are other characters (or none alone), so
+    # none can be an ANSI code page: the locale is C, the input is left as it was,
+    # and each switch is read only from its own parameter (no /R, no /D, no /O taken
+    # from "/Ikeep.txt").
+    *[Case(f"a locale whose code set does not hold ASCII is C: {locale}",
+           args=["/Ikeep.txt", "/Oout.txt"], env={"LC_ALL": locale}, platforms=("linux",),
+           files={"keep.txt": b"b\na\nk\nb\n"}, setup=setup, run_as=run_as,
+           expect=Expect(files={"keep.txt": b"b\na\nk\nb\n", "out.txt": crlf("a", "b", "b", "k")}))
+      for locale, setup, run_as in [
+          ("en_US.UTF-32", None, None), ("zh_CN.BOCU-1", None, None),
+          ("en_US.UTF-16", None, None), ("zh_CN.GB_2312-80", None, None),
+          # One the C library has: EBCDIC, where "a", "b" and "k" are "/", "â" and ",".
+          ("en_US.IBM037", locale_of_the_run("en_US.IBM037", "en_US", "IBM037"),
+           with_the_runs_locales)]],
     Case("Shift-JIS lines keep their bytes", env={"LC_ALL": "ja_JP.SJIS"}, args=["/D"],
          stdin=sjis("表\nｱ\n表\n") + b"\x95\n",
          expect=lambda c: Expect(stdout=None),

@@ -61,9 +61,10 @@ fi
 
 # The locales the tests and fuzz targets run under: the code set is the one the C
 # library has for the locale, so each must exist (a missing one is C). Each entry
-# is NAME:SOURCE:CHARMAP; under Wine, ja_JP.UTF-8 also gives code page 932. Shift-JIS
-# holds a yen sign at 5C in the C library's charmap, which localedef warns of and
-# fails on; the program reads the code set as code page 932 all the same.
+# is NAME:SOURCE:CHARMAP; under Wine, ja_JP.UTF-8 also gives code page 932. The C
+# library's Shift-JIS has a yen sign at 5C, so localedef calls it no ASCII and exits
+# with 1 unless that warning is off; the program reads it as code page 932, which
+# has a backslash there. Whether a locale was made is asked of locale -a.
 test_locales=(ja_JP.UTF-8:ja_JP:UTF-8 ja_JP.SJIS:ja_JP:SHIFT_JIS ja_JP.EUC-JP:ja_JP:EUC-JP
     de_DE.ISO-8859-1:de_DE:ISO-8859-1 fr_FR.ISO-8859-15:fr_FR:ISO-8859-15
     ru_RU.KOI8-R:ru_RU:KOI8-R zh_CN.GB18030:zh_CN:GB18030 zh_TW.BIG5:zh_TW:BIG5

@@ -469,18 +469,23 @@ INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.
 WINE_NOISE = re.compile(rb"(?:(?:wine|[0-9a-f]{4}:(?:err|fixme))[^\n]*\n)*")
 
 
-def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0"):
+def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0",
+                in_place=""):
     """Runs the program under interrupt.py: `signal_name` at a moment drawn with
     `seed` from [0, within) seconds, from the start or (`writing`) from when it is
-    seen writing its replacement; on Linux then on a slow file system, one without
+    seen writing its replacement, or (`in_place`, a directory of the case) writing
+    over a file of that directory; on Linux then on a slow file system, one without
     unnamed files when `named`."""
     def prefix(context):
         command = [sys.executable, INTERRUPT, "--seed", str(seed), "--copies", str(copies),
                    "--within", str(within), "--codes", codes(context) if callable(codes) else codes]
         if signal_name:
             command += ["--signal", signal_name]
-        if writing:
+        if in_place:
+            command += ["--writing", context.path(in_place), "--in-place"]
+        elif writing:
             command += ["--writing", context.work] + (["--named"] if named else [])
+        if in_place or writing:
             if context.platform == "linux":
                 command += ["--preload", context.slow_files_no_unnamed if named else context.slow_files]
         return command + ["--"]
@@ -498,6 +503,40 @@ def only_the_input(name, before, after):
         return [] if got in (before, after) else [
             f"{name} is neither untouched nor sorted: {len(got)} bytes, {show_tail(got)}"]
     return check
+
+
+def whole_result(directory, names):
+    """The directory holds just `names`, the first of them the complete result."""
+    def check(context, result):
+        left = sorted(set(os.listdir(context.path(directory))) - {"bin"})
+        if left != sorted(names):
+            return [f"{directory} holds {left}"]
+        return holds(os.path.join(directory, names[0]), lambda: NUMBERS_SORTED)(context, result)
+    return check
+
+
+def as_root(context):
+    if os.geteuid() != 0:
+        return "making a file another user's or group's needs root"
+
+
+def chown(name, user, group):
+    def setup(context):
+        os.chown(context.path(name), user, group)
+    return setup
+
+
+def group_is(name, group):
+    def check(context, result):
+        got = os.stat(context.path(name)).st_gid
+        return [] if got == group else [f"{name} now belongs to group {got}"]
+    return check
+
+
+def hard_link(name, other):
+    def setup(context):
+        os.link(context.path(name), context.path(other))
+    return setup
 
 
 def slow_files(context):
@@ -537,7 +576,35 @@ def interruption_rows():
     for signal_name in ("HUP", "QUIT"):
         row(f"SIG{signal_name} while a named replacement is written",
             interrupted(signal_name, 1, writing=True, named=True, within=0.04), setup=slow_files)
-    # Where the file system makes unnamed files, even SIGKILL leaves nothing.
+    # A file that no replacement can take the place of is written over in place, and
+    # an interruption that comes meanwhile waits until it is whole: the program then
+    # ends by it, leaving the complete result. Another user's file in a sticky
+    # directory, a file of a group its user is not in, a file with another hard link.
+    for signal_name in ("INT", "TERM"):
+        rows.append(Case(f"SIG{signal_name} while another user's file is written in place",
+                         args=["/Ishared/list.txt", "/Oshared/list.txt"],
+                         files={"shared/list.txt": NUMBERS},
+                         setup=all_of(as_root, slow_files, chmod("shared/list.txt", 0o666),
+                                      chmod("shared", 0o1777)),
+                         run_as=lambda c, s=signal_name: interrupted(
+                             s, 2, within=0.04, in_place="shared")(c) + as_unprivileged(c),
+                         check=checks(whole_result("shared", ["list.txt"]),
+                                      owned_by_runner("shared/list.txt"))))
+    rows.append(Case("SIGTERM while a file of another group is written in place",
+                     args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                     setup=all_of(as_root, slow_files, chown("list.txt", 65534, 0)),
+                     run_as=lambda c: interrupted("TERM", 3, within=0.04, in_place=".")(c)
+                     + as_unprivileged(c),
+                     check=checks(whole_result(".", ["list.txt"]), group_is("list.txt", 0))))
+    rows.append(Case("SIGHUP while a hard-linked file is written in place",
+                     args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                     setup=all_of(slow_files, hard_link("list.txt", "other.txt")),
+                     run_as=interrupted("HUP", 4, within=0.04, in_place="."),
+                     check=checks(whole_result(".", ["list.txt", "other.txt"]),
+                                  holds("other.txt", lambda: NUMBERS_SORTED))))
+    # Where the file system makes unnamed files, SIGKILL leaves nothing, but for the
+    # instant between the replacement's getting its name and its move over the file:
+    # the system has no call that moves an unnamed file over an existing one.
     for seed in range(12):
         row(f"SIGKILL at a random moment of a sort onto itself ({seed})", interrupted("KILL", seed),
             setup=makes_unnamed_files)

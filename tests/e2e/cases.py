@@ -464,6 +464,7 @@ def in_place_on_small_disk(name, free, expect):
 # ---------------------------------------------------------------- interruptions
 
 INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
+CONCURRENT_SORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "concurrent_sorts.py")
 
 
 WINE_NOISE = re.compile(rb"(?:(?:wine|[0-9a-f]{4}:(?:err|fixme))[^\n]*\n)*")
@@ -631,14 +632,37 @@ def interruption_rows():
                              "0,1" if c.platform == "windows" else "0")),
                          expect=at_most_one_refusal,
                          check=only_the_input("list.txt", NUMBERS_SORTED, NUMBERS_SORTED)))
+    # Several sorts of one file at once, and a reader of it beside them: each sort
+    # replaces the file whole, so the reader finds the old content or the result,
+    # never an empty or partial file, and the file ends as the complete result.
+    # Under Wine a sort whose move meets another still reading is refused, as above.
+    for seed in range(3):
+        rows.append(Case(f"sorts of one file onto itself at once, with a reader ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                         run_as=lambda c, seed=seed: [
+                             sys.executable, CONCURRENT_SORTS, "--file", c.path("list.txt"),
+                             "--seed", str(seed), "--within", "0.05",
+                             *(["--copies", "6", "--rounds", "2"] if c.platform == "linux" else
+                               ["--copies", "4", "--rounds", "1", "--codes", "0,1"]), "--"],
+                         expect=refusals(None),
+                         check=lambda c, r: only_the_input("list.txt", NUMBERS_SORTED if
+                                                           c.platform == "linux" else NUMBERS,
+                                                           NUMBERS_SORTED)(c, r)))
     return rows
 
 
-def at_most_one_refusal(context):
-    if context.platform != "windows":
-        return Expect()
-    refusal = report("EInOutError", ACCESS_DENIED)(context)
-    return Expect(stderr=re.compile(b"(?:" + refusal.pattern + b")?", re.DOTALL))
+def refusals(most):
+    """On Windows, up to `most` (None: any number) sorts may be refused access."""
+    def expect(context):
+        if context.platform != "windows":
+            return Expect()
+        refusal = report("EInOutError", ACCESS_DENIED)(context)
+        times = "?" if most == 1 else "*"
+        return Expect(stderr=re.compile(b"(?:" + refusal.pattern + b")" + times.encode(), re.DOTALL))
+    return expect
+
+
+at_most_one_refusal = refusals(1)
 
 
 CASES = [

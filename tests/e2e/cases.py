@@ -205,6 +205,42 @@ def owned_by_runner(name):
     return check
 
 
+def access_list(*entries):
+    """The bytes of a POSIX access list attribute: (tag, permissions, id) entries."""
+    import struct
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
+
+
+# Mode 0640, and nobody (65534) may read: owner, named user, group, mask, others.
+ACL_NOBODY_READS = access_list((0x01, 6, 0xFFFFFFFF), (0x02, 4, 65534), (0x04, 4, 0xFFFFFFFF),
+                               (0x10, 4, 0xFFFFFFFF), (0x20, 0, 0xFFFFFFFF))
+
+
+def with_attributes(name, attributes):
+    """Gives the file (or directory) these extended attributes; records all it has."""
+    def setup(context):
+        if context.platform != "linux":
+            return "extended attributes are a Linux case"
+        path = context.path(name)
+        try:
+            for key, value in attributes.items():
+                os.setxattr(path, key, value)
+        except OSError as error:
+            return f"the file system here keeps no such attributes: {error}"
+    return setup
+
+
+def attributes_of(path):
+    return {key: os.getxattr(path, key) for key in sorted(os.listxattr(path))}
+
+
+def keeps_attributes(name, attributes):
+    def check(context, result):
+        got = attributes_of(context.path(name))
+        return [] if got == attributes else [f"{name} has the attributes {got}, expected {attributes}"]
+    return check
+
+
 def still_symlink(name):
     def check(context, result):
         return [] if os.path.islink(context.path(name)) else [f"{name} is no longer a link"]
@@ -756,6 +792,21 @@ CASES = [
          files={"list.txt": b"b\nc\na\n"}, setup=chmod("list.txt", 0o640),
          expect=Expect(files={"list.txt": crlf("a", "b", "c")}),
          check=checks(mode_of("list.txt", 0o640), no_stray_files("list.txt"))),
+    # The replacement keeps what the file has beside its data: its access list and
+    # other extended attributes, and no access list its directory would give a new file.
+    Case("sorting onto itself keeps the access list and attributes", args=["/Ilist.txt", "/Olist.txt"],
+         files={"list.txt": b"b\na\n"}, platforms=("linux",),
+         setup=all_of(chmod("list.txt", 0o640), with_attributes("list.txt", {
+             "user.origin": b"table", "system.posix_acl_access": ACL_NOBODY_READS})),
+         expect=Expect(files={"list.txt": crlf("a", "b")}),
+         check=checks(keeps_attributes("list.txt", {"system.posix_acl_access": ACL_NOBODY_READS,
+                                                    "user.origin": b"table"}),
+                      mode_of("list.txt", 0o640), no_stray_files("list.txt"))),
+    Case("sorting onto itself gains no access list from the directory",
+         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": b"b\na\n"}, platforms=("linux",),
+         setup=with_attributes(".", {"system.posix_acl_default": ACL_NOBODY_READS}),
+         expect=Expect(files={"list.txt": crlf("a", "b")}),
+         check=checks(keeps_attributes("list.txt", {}), no_stray_files("list.txt"))),
     Case("sorting onto itself through another spelling", args=["/Ilist.txt", "/O./list.txt"],
          files={"list.txt": b"b\na\n"}, platforms=("linux",),
          expect=Expect(files={"list.txt": crlf("a", "b")}), check=no_stray_files("list.txt")),

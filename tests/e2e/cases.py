@@ -8,6 +8,7 @@ row says so through `context.platform`.
 import dataclasses
 import os
 import re
+import shlex
 import shutil
 import stat
 import subprocess
@@ -238,6 +239,39 @@ def keeps_attributes(name, attributes):
     def check(context, result):
         got = attributes_of(context.path(name))
         return [] if got == attributes else [f"{name} has the attributes {got}, expected {attributes}"]
+    return check
+
+
+def deep_directory(length, context):
+    """The name of a directory of the case in which list.txt has a Windows full path
+    (a drive, then the Linux path) of `length` characters."""
+    return "d" * (length - len("X:") - len(context.work) - len("/") - len("/list.txt"))
+
+
+def deep_list(length):
+    def setup(context):
+        os.makedirs(context.path(deep_directory(length, context)))
+        with open(context.path(os.path.join(deep_directory(length, context), "list.txt")), "wb") as f:
+            f.write(NUMBERS)
+    return setup
+
+
+def deep_list_arguments(length):
+    """The program gets /I and /O of the deep list, whose name depends on the case's
+    directory, through a shell that adds them after the program's own words."""
+    def prefix(context):
+        name = deep_directory(length, context) + "\\list.txt"
+        return ["sh", "-c", f'exec "$@" {shlex.quote("/I" + name)} {shlex.quote("/O" + name)}', "sh"]
+    return prefix
+
+
+def deep_list_sorted(length):
+    """The deep list is the result, with nothing beside it or its directory."""
+    def check(context, result):
+        directory = deep_directory(length, context)
+        left = sorted(set(os.listdir(context.work)) - {"bin"})
+        return ([f"the case's directory holds {left}"] if left != [directory] else
+                whole_result(directory, ["list.txt"])(context, result))
     return check
 
 
@@ -827,6 +861,12 @@ CASES = [
          env={"LC_ALL": "ja_JP.SJIS"}, stdin=b"b\na\n", platforms=("linux",),
          check=lambda c, r: [] if os.path.exists(os.path.join(c.work.encode(), HYOU))
          else ["the Shift-JIS named file was not written"]),
+
+    # A replacement's name is made so that its whole path fits in MAX_PATH; where
+    # the directory is too deep for that, the file is written in place instead.
+    *[Case(f"sorting onto itself by a path of {length} characters (Windows)", platforms=("windows",),
+           setup=deep_list(length), run_as=deep_list_arguments(length), check=deep_list_sorted(length))
+      for length in (254, 256, 258)],
 
     # The program's own refusals, in the order they are checked.
     Case("output switch without a name", args=["/O"], stdin=b"a\n", expect=Expect(99, OUTPUT_REFUSED)),

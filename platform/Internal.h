@@ -150,10 +150,10 @@ struct Replacement {
     std::string target;    // the full path of the file it replaces
     std::string temporary; // its own name; empty while it has none
 };
-// Makes the replacement of the existing file `name`, open for writing, with all of
-// that file's own that the system keeps apart from its data (owner, group, mode,
-// extended attributes and access lists on Unix); false when none can be made there
-// or it cannot keep all of that.
+// Makes the replacement of the existing file `name`, open for writing; false when
+// none can be made there. On Unix it has the file's owner, group, mode, extended
+// attributes and access lists, and is not made when it cannot keep one of them; on
+// Windows it has what a new file of the directory gets.
 bool MakeReplacement(const std::string& name, Handle& handle, Replacement& replacement);
 // Gives a replacement made without a name a new one beside its target (the handle
 // still open); nothing to do for one that has its name already.

@@ -1072,6 +1072,16 @@ CASES = [
     in_place_on_small_disk("sorting onto itself in place with room to spare", free=65536,
                            expect=Expect(files={"disk/list.txt": b"".join(
                                b"%06d\r\n" % i for i in range(15000))})),
+    # Any existing file no replacement can take the place of, the input or not, is
+    # written in place the same way: never emptied before room for the result is sure.
+    Case("an existing hard-linked output file on a full disk is left as it was",
+         args=["/Ilist.txt", "/Odisk/out.txt"], files={"list.txt": DISK_LIST},
+         platforms=("linux",), teardown=unmount_disk,
+         setup=all_of(small_disk({"out.txt": b"keep\n"}, free=8192),
+                      hard_link("disk/out.txt", "disk/link.txt")),
+         expect=failed("EInOutError", DISK_FULL,
+                       files={"disk/out.txt": b"keep\n", "disk/link.txt": b"keep\n"}),
+         check=disk_holds_only("out.txt", "link.txt", "filler")),
 
     # Interruptions leave the file whole and nothing beside it.
     *interruption_rows(),

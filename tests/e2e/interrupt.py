@@ -9,8 +9,8 @@
 The signal comes at a moment drawn from [0, within) seconds after the start, or
 after the program is first seen writing a replacement in DIR: an unnamed file, or
 with --named a named one, or with --in-place a file of DIR itself, written over;
-a program that ends without being seen so fails. Under
-Wine a SIGINT is the console's Ctrl-C.
+a program that ends without being seen so fails. Under Wine a SIGINT is the
+console's Ctrl-C.
 --copies starts that many copies at once and sends no signal. --preload names a
 library the program (not this script) is started with. Exits 0 when every copy
 ended by the signal or with one of the --codes (0 unless given), else 2.

@@ -622,6 +622,14 @@ def makes_unnamed_files(context):
         return "the file system here makes no unnamed files"
 
 
+def long_numbers():
+    return b"".join(b"%07d\n" % (i * 7919 % 3000000) for i in range(3000000))
+
+
+def long_numbers_sorted():
+    return b"".join(b"%07d\r\n" % i for i in range(3000000))
+
+
 def interruption_rows():
     """Signals at random moments of a sort of NUMBERS onto itself. A release build
     takes about 0.09 s for it; each write to the slow file system takes 20 ms."""
@@ -654,7 +662,7 @@ def interruption_rows():
     for signal_name in ("INT", "TERM"):
         rows.append(Case(f"SIG{signal_name} while another user's file is written in place",
                          args=["/Ishared/list.txt", "/Oshared/list.txt"],
-                         files={"shared/list.txt": NUMBERS},
+                         platforms=("linux",), files={"shared/list.txt": NUMBERS},
                          setup=all_of(as_root, slow_files, chmod("shared/list.txt", 0o666),
                                       chmod("shared", 0o1777)),
                          run_as=lambda c, s=signal_name: interrupted(
@@ -663,12 +671,14 @@ def interruption_rows():
                                       owned_by_runner("shared/list.txt"))))
     rows.append(Case("SIGTERM while a file of another group is written in place",
                      args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                     platforms=("linux",),
                      setup=all_of(as_root, slow_files, chown("list.txt", 65534, 0)),
                      run_as=lambda c: interrupted("TERM", 3, within=0.04, in_place=".")(c)
                      + as_unprivileged(c),
                      check=checks(whole_result(".", ["list.txt"]), group_is("list.txt", 0))))
     rows.append(Case("SIGHUP while a hard-linked file is written in place",
                      args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                     platforms=("linux",),
                      setup=all_of(slow_files, hard_link("list.txt", "other.txt")),
                      run_as=interrupted("HUP", 4, within=0.04, in_place="."),
                      check=checks(whole_result(".", ["list.txt", "other.txt"]),
@@ -693,6 +703,18 @@ def interruption_rows():
         row(f"Ctrl-C while a replacement is written ({seed})",
             interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,58,-11"),
             platforms=("windows",))
+    # Written in place under Wine, where the console's handler waits for the file to
+    # be whole; a list ten times as long, so that its writing lasts past a Ctrl-C.
+    for seed in range(2):
+        rows.append(Case(f"Ctrl-C while a hard-linked file is written in place ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], platforms=("windows",),
+                         setup=all_of(write_file("list.txt", long_numbers),
+                                      hard_link("list.txt", "link.txt")),
+                         run_as=interrupted("INT", seed, within=0.002, codes="0,58,-11",
+                                            in_place="."),
+                         expect=Expect(stderr=WINE_NOISE),
+                         check=checks(no_stray_files("list.txt", "link.txt"),
+                                      holds("link.txt", long_numbers_sorted))))
     # Windows shuts writers out of a file being read: a sort whose move meets the
     # other still reading is refused, and the other, moving later, succeeds.
     for seed in range(4):

@@ -150,7 +150,7 @@ Output& StandardOutput();
 // or extended attribute a new file cannot keep), the file is written over in place:
 // room for `resultSize` bytes (the most the result can take; when 0, unknown, it is
 // emptied instead) is made sure of first, and an interruption waits until the file
-// is cut to length and closed. The input's identity decides nothing any more.
+// is cut to length and closed. Whether the file is `input` plays no part.
 OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
                           std::uint64_t resultSize = 0);
 

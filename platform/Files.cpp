@@ -25,7 +25,7 @@ struct Output {
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     OutputWay way = OutputWay::Create;
-    // With Replace: the new file that is moved over the input once complete.
+    // With Replace: the new file that is moved over the old one once complete.
     internal::Replacement replacement;
     // With InPlace: what was written, the length the file is cut to when closed.
     std::uint64_t written = 0;
@@ -60,8 +60,8 @@ void DiscardReplacement(Output& output) {
     internal::AllowInterruptions();
 }
 
-// The input is replaced only by a result that is safely on the disk; on any failure
-// the replacement goes and the input stays as it was. Once the replacement has a
+// The file is replaced only by a result that is safely on the disk; on any failure
+// the replacement goes and the file stays as it was. Once the replacement has a
 // name, an interruption waits until it has been moved or deleted.
 int CommitReplacement(Output& output) {
     int code = internal::SyncFile(output.handle);
@@ -83,7 +83,7 @@ int CommitReplacement(Output& output) {
     return code;
 }
 
-// On a failed write the half-written replacement goes, the input stays as it was.
+// On a failed write the half-written replacement goes, the file stays as it was.
 [[noreturn]] void FailOutput(Output& output, int textFileErrorCode) {
     if (output.way == OutputWay::Replace && output.handle != internal::kNoHandle)
         DiscardReplacement(output);
@@ -159,10 +159,13 @@ std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, Workers
 namespace internal {
 
 OutputPlan PlanOutput(const OutputFacts& facts, std::uint64_t resultSize) {
-    if (!facts.isInput)
+    if (!facts.existing)
         return {OutputWay::Create, OutputWay::Create};
-    // Writing over the input is safe only with room for the whole result made sure
-    // of first; without its size the file is emptied and written like any other.
+    // An existing file, the input or any other, is replaced whole wherever it can be:
+    // a reader of it, or another sort of it, then finds the old content or the new,
+    // never a file being written. Where it cannot be, it is written over only with
+    // room for the whole result made sure of first; without its size it is emptied
+    // and written.
     const OutputWay overwrite = resultSize > 0 ? OutputWay::InPlace : OutputWay::Create;
     // A move would part the file from its other links. A file the user may not
     // write is refused as it would be when written in place.
@@ -251,21 +254,24 @@ void WriteLine(Output& output, std::string_view line) {
     WriteText(output, "\r\n");
 }
 
-OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
-                          std::uint64_t resultSize) {
+OutputFile OpenOutputFile(std::string_view name, const FileIdentity&, std::uint64_t resultSize) {
     const std::string path(name);
     OutputFile file(new Output);
     // Made before any file is, so that running out of memory leaves none behind.
     file->buffer.reset(new char[kOutputBufferSize]);
     const internal::OutputPlan plan =
-        internal::PlanOutput(internal::ExamineOutputName(path, input), resultSize);
+        internal::PlanOutput(internal::ExamineOutputName(path), resultSize);
     file->way = plan.first;
     if (file->way == OutputWay::Replace && !MakeGuardedReplacement(*file, path))
         file->way = plan.fallback;
     if (file->way != OutputWay::Replace) {
         const bool inPlace = file->way == OutputWay::InPlace;
+        // From the first byte written over until the file is cut to length and
+        // closed, it is neither the old content nor the new: an interruption waits.
+        if (inPlace)
+            internal::HoldInterruptions();
         RaiseOnFailure(internal::OpenForWriting(path, !inPlace, file->handle));
-        // Room for the whole result, before a byte of the input is written over.
+        // Room for the whole result, before a byte of the file is written over.
         if (int code = inPlace ? internal::ReserveRoom(file->handle, resultSize) : 0; code != 0) {
             internal::CloseFile(file->handle);
             RaiseInOutError(code);
@@ -287,6 +293,8 @@ void CloseOutputFile(OutputFile file) {
         code = internal::SetFileLength(output.handle, output.written);
         const int closed = internal::CloseFile(output.handle);
         code = code != 0 ? code : closed;
+        // Whole again: an interruption that came meanwhile ends the process now.
+        internal::AllowInterruptions();
         break;
     }
     case OutputWay::Create:

@@ -56,11 +56,12 @@ struct FixedText {
 enum class OutputWay {
     Create,  // created, or emptied and written
     Replace, // written to a new file beside it, which is moved over it once complete
-    InPlace, // written over without being emptied, room reserved first; cut at close
+    InPlace, // written over without being emptied, room reserved first; cut at close,
+             // interruptions held until then
 };
 
 struct OutputFacts {
-    bool isInput = false;    // the name reaches the file the input was read from
+    bool existing = false;   // a regular file has the name (a symbolic link followed)
     bool otherLinks = false; // that file has more hard links, which a move would part from it
     bool writable = false;   // the user may write that file
 };
@@ -133,8 +134,8 @@ int ReadBytesAt(Handle handle, std::uint64_t offset, char* into, std::size_t cap
 int WriteAll(Handle handle, const char* data, std::size_t size);
 int CloseFile(Handle handle);
 
-// The facts the output policy decides on; all false when the name is not the input.
-OutputFacts ExamineOutputName(const std::string& name, const FileIdentity& input);
+// The facts the output policy decides on; all false when no regular file has the name.
+OutputFacts ExamineOutputName(const std::string& name);
 // Opens the file for writing: created or emptied when `empty`, else as it stands.
 int OpenForWriting(const std::string& name, bool empty, Handle& handle);
 // Makes sure `size` bytes can be written from the start, leaving the position there;
@@ -149,8 +150,10 @@ struct Replacement {
     std::string target;    // the full path of the file it replaces
     std::string temporary; // its own name; empty while it has none
 };
-// Makes the replacement of the existing file `name`, with that file's mode and
-// owner, open for writing; false when none can be made there.
+// Makes the replacement of the existing file `name`, open for writing; false when
+// none can be made there. On Unix it has the file's owner, group, mode, extended
+// attributes and access lists, and is not made when it cannot keep one of them; on
+// Windows it has what a new file of the directory gets.
 bool MakeReplacement(const std::string& name, Handle& handle, Replacement& replacement);
 // Gives a replacement made without a name a new one beside its target (the handle
 // still open); nothing to do for one that has its name already.
@@ -163,8 +166,9 @@ void RemoveReplacement(const Replacement& replacement);
 // An interruption of the program (Ctrl-C, a terminating signal or console event)
 // deletes the file at the guarded path before the process ends as it otherwise
 // would. Between Hold and Allow an interruption waits, so that making, naming,
-// moving or deleting a replacement and guarding it happen as one step; Guard and
-// Release are called only between them.
+// moving or deleting a replacement and guarding it happen as one step, and so that
+// a file written over in place is whole again before the process ends; Guard and
+// Release are called only between them. Hold is not called again before Allow.
 void HoldInterruptions();
 void AllowInterruptions();
 void GuardReplacement(const std::string& path);

@@ -144,11 +144,14 @@ using OutputFile = std::unique_ptr<Output, OutputDeleter>;
 
 Output& StandardOutput();
 
-// Creates or empties the file. When it is the file the input came from, the result
-// goes to a new file beside it that replaces the input only once it is complete,
-// and that an interruption of the program deletes; where that cannot be done, room
-// for `resultSize` bytes (the most the result can take; 0 when unknown) is made
-// sure of before the input is written over.
+// Creates the file, or replaces an existing one whole, whether or not the input
+// came from it: the result goes to a new file beside it that is moved over it only
+// once complete, and that an interruption of the program deletes. Where that cannot
+// be done (other hard links, a directory that may not be written, an owner, group
+// or extended attribute a new file cannot keep), the file is written over in place:
+// room for `resultSize` bytes (the most the result can take; when 0, unknown, it is
+// emptied instead) is made sure of first, and an interruption waits until the file
+// is cut to length and closed. Whether the file is `input` plays no part.
 OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
                           std::uint64_t resultSize = 0);
 

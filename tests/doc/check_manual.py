@@ -22,6 +22,9 @@ CLAIMS = [
     ("概要", r"2 GB", "the 32-bit program's memory limit"),
     ("エラー報告", r"同じ失敗はいつも同じアドレス", "that the address stays the same from run to run"),
     ("エラー報告", r"\(232\)[\s\S]*\(1117\)", "what the numbers 232 and 1117 mean"),
+    ("ファイルをその場", r"入力ファイルかどうかにかかわらず[\s\S]*ハードリンク[\s\S]*SIGKILL",
+     "that any existing output is replaced whole, which files are written in place, and "
+     "that only a forced end leaves one half written"),
     ("Linux", r"Ctrl-D", "that keyboard input ends with Ctrl-D on a Linux terminal"),
     ("Linux", r"/data/names\.txt は /D", "that a bare path is read as a switch"),
     ("Linux", r"ja_JP\.UTF-8", "that the locale's code set decides how the bytes are read"),

@@ -8,6 +8,7 @@ row says so through `context.platform`.
 import dataclasses
 import os
 import re
+import shlex
 import shutil
 import stat
 import subprocess
@@ -202,6 +203,75 @@ def owned_by_runner(name):
     def check(context, result):
         owner = os.stat(context.path(name)).st_uid
         return [] if owner == os.geteuid() else [f"{name} now belongs to user {owner}"]
+    return check
+
+
+def access_list(*entries):
+    """The bytes of a POSIX access list attribute: (tag, permissions, id) entries."""
+    import struct
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
+
+
+# Mode 0640, and nobody (65534) may read: owner, named user, group, mask, others.
+ACL_NOBODY_READS = access_list((0x01, 6, 0xFFFFFFFF), (0x02, 4, 65534), (0x04, 4, 0xFFFFFFFF),
+                               (0x10, 4, 0xFFFFFFFF), (0x20, 0, 0xFFFFFFFF))
+
+
+def with_attributes(name, attributes):
+    """Gives the file (or directory) these extended attributes; records all it has."""
+    def setup(context):
+        if context.platform != "linux":
+            return "extended attributes are a Linux case"
+        path = context.path(name)
+        try:
+            for key, value in attributes.items():
+                os.setxattr(path, key, value)
+        except OSError as error:
+            return f"the file system here keeps no such attributes: {error}"
+    return setup
+
+
+def attributes_of(path):
+    return {key: os.getxattr(path, key) for key in sorted(os.listxattr(path))}
+
+
+def keeps_attributes(name, attributes):
+    def check(context, result):
+        got = attributes_of(context.path(name))
+        return [] if got == attributes else [f"{name} has the attributes {got}, expected {attributes}"]
+    return check
+
+
+def deep_directory(length, context):
+    """The name of a directory of the case in which list.txt has a Windows full path
+    (a drive, then the Linux path) of `length` characters."""
+    return "d" * (length - len("X:") - len(context.work) - len("/") - len("/list.txt"))
+
+
+def deep_list(length):
+    def setup(context):
+        os.makedirs(context.path(deep_directory(length, context)))
+        with open(context.path(os.path.join(deep_directory(length, context), "list.txt")), "wb") as f:
+            f.write(NUMBERS)
+    return setup
+
+
+def deep_list_arguments(length):
+    """The program gets /I and /O of the deep list, whose name depends on the case's
+    directory, through a shell that adds them after the program's own words."""
+    def prefix(context):
+        name = deep_directory(length, context) + "\\list.txt"
+        return ["sh", "-c", f'exec "$@" {shlex.quote("/I" + name)} {shlex.quote("/O" + name)}', "sh"]
+    return prefix
+
+
+def deep_list_sorted(length):
+    """The deep list is the result, with nothing beside it or its directory."""
+    def check(context, result):
+        directory = deep_directory(length, context)
+        left = sorted(set(os.listdir(context.work)) - {"bin"})
+        return ([f"the case's directory holds {left}"] if left != [directory] else
+                whole_result(directory, ["list.txt"])(context, result))
     return check
 
 
@@ -480,23 +550,29 @@ def in_place_on_small_disk(name, free, expect):
 # ---------------------------------------------------------------- interruptions
 
 INTERRUPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "interrupt.py")
+CONCURRENT_SORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "concurrent_sorts.py")
 
 
 WINE_NOISE = re.compile(rb"(?:(?:wine|[0-9a-f]{4}:(?:err|fixme))[^\n]*\n)*")
 
 
-def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0"):
+def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0",
+                in_place=""):
     """Runs the program under interrupt.py: `signal_name` at a moment drawn with
     `seed` from [0, within) seconds, from the start or (`writing`) from when it is
-    seen writing its replacement; on Linux then on a slow file system, one without
+    seen writing its replacement, or (`in_place`, a directory of the case) writing
+    over a file of that directory; on Linux then on a slow file system, one without
     unnamed files when `named`."""
     def prefix(context):
         command = [sys.executable, INTERRUPT, "--seed", str(seed), "--copies", str(copies),
                    "--within", str(within), "--codes", codes(context) if callable(codes) else codes]
         if signal_name:
             command += ["--signal", signal_name]
-        if writing:
+        if in_place:
+            command += ["--writing", context.path(in_place), "--in-place"]
+        elif writing:
             command += ["--writing", context.work] + (["--named"] if named else [])
+        if in_place or writing:
             if context.platform == "linux":
                 command += ["--preload", context.slow_files_no_unnamed if named else context.slow_files]
         return command + ["--"]
@@ -516,6 +592,40 @@ def only_the_input(name, before, after):
     return check
 
 
+def whole_result(directory, names):
+    """The directory holds just `names`, the first of them the complete result."""
+    def check(context, result):
+        left = sorted(set(os.listdir(context.path(directory))) - {"bin"})
+        if left != sorted(names):
+            return [f"{directory} holds {left}"]
+        return holds(os.path.join(directory, names[0]), lambda: NUMBERS_SORTED)(context, result)
+    return check
+
+
+def as_root(context):
+    if os.geteuid() != 0:
+        return "making a file another user's or group's needs root"
+
+
+def chown(name, user, group):
+    def setup(context):
+        os.chown(context.path(name), user, group)
+    return setup
+
+
+def group_is(name, group):
+    def check(context, result):
+        got = os.stat(context.path(name)).st_gid
+        return [] if got == group else [f"{name} now belongs to group {got}"]
+    return check
+
+
+def hard_link(name, other):
+    def setup(context):
+        os.link(context.path(name), context.path(other))
+    return setup
+
+
 def slow_files(context):
     if not (context.slow_files and context.slow_files_no_unnamed):
         return "the slow file system libraries were not given (--slow-files...)"
@@ -526,6 +636,14 @@ def makes_unnamed_files(context):
         os.close(os.open(context.work, os.O_TMPFILE | os.O_WRONLY, 0o600))
     except (OSError, AttributeError):
         return "the file system here makes no unnamed files"
+
+
+def long_numbers():
+    return b"".join(b"%07d\n" % (i * 7919 % 3000000) for i in range(3000000))
+
+
+def long_numbers_sorted():
+    return b"".join(b"%07d\r\n" % i for i in range(3000000))
 
 
 def interruption_rows():
@@ -553,7 +671,37 @@ def interruption_rows():
     for signal_name in ("HUP", "QUIT"):
         row(f"SIG{signal_name} while a named replacement is written",
             interrupted(signal_name, 1, writing=True, named=True, within=0.04), setup=slow_files)
-    # Where the file system makes unnamed files, even SIGKILL leaves nothing.
+    # A file that no replacement can take the place of is written over in place, and
+    # an interruption that comes meanwhile waits until it is whole: the program then
+    # ends by it, leaving the complete result. Another user's file in a sticky
+    # directory, a file of a group its user is not in, a file with another hard link.
+    for signal_name in ("INT", "TERM"):
+        rows.append(Case(f"SIG{signal_name} while another user's file is written in place",
+                         args=["/Ishared/list.txt", "/Oshared/list.txt"],
+                         platforms=("linux",), files={"shared/list.txt": NUMBERS},
+                         setup=all_of(as_root, slow_files, chmod("shared/list.txt", 0o666),
+                                      chmod("shared", 0o1777)),
+                         run_as=lambda c, s=signal_name: interrupted(
+                             s, 2, within=0.04, in_place="shared")(c) + as_unprivileged(c),
+                         check=checks(whole_result("shared", ["list.txt"]),
+                                      owned_by_runner("shared/list.txt"))))
+    rows.append(Case("SIGTERM while a file of another group is written in place",
+                     args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                     platforms=("linux",),
+                     setup=all_of(as_root, slow_files, chown("list.txt", 65534, 0)),
+                     run_as=lambda c: interrupted("TERM", 3, within=0.04, in_place=".")(c)
+                     + as_unprivileged(c),
+                     check=checks(whole_result(".", ["list.txt"]), group_is("list.txt", 0))))
+    rows.append(Case("SIGHUP while a hard-linked file is written in place",
+                     args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                     platforms=("linux",),
+                     setup=all_of(slow_files, hard_link("list.txt", "other.txt")),
+                     run_as=interrupted("HUP", 4, within=0.04, in_place="."),
+                     check=checks(whole_result(".", ["list.txt", "other.txt"]),
+                                  holds("other.txt", lambda: NUMBERS_SORTED))))
+    # Where the file system makes unnamed files, SIGKILL leaves nothing, but for the
+    # instant between the replacement's getting its name and its move over the file:
+    # the system has no call that moves an unnamed file over an existing one.
     for seed in range(12):
         row(f"SIGKILL at a random moment of a sort onto itself ({seed})", interrupted("KILL", seed),
             setup=makes_unnamed_files)
@@ -571,6 +719,18 @@ def interruption_rows():
         row(f"Ctrl-C while a replacement is written ({seed})",
             interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,58,-11"),
             platforms=("windows",))
+    # Written in place under Wine, where the console's handler waits for the file to
+    # be whole; a list ten times as long, so that its writing lasts past a Ctrl-C.
+    for seed in range(2):
+        rows.append(Case(f"Ctrl-C while a hard-linked file is written in place ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], platforms=("windows",),
+                         setup=all_of(write_file("list.txt", long_numbers),
+                                      hard_link("list.txt", "link.txt")),
+                         run_as=interrupted("INT", seed, within=0.002, codes="0,58,-11",
+                                            in_place="."),
+                         expect=Expect(stderr=WINE_NOISE),
+                         check=checks(no_stray_files("list.txt", "link.txt"),
+                                      holds("link.txt", long_numbers_sorted))))
     # Windows shuts writers out of a file being read: a sort whose move meets the
     # other still reading is refused, and the other, moving later, succeeds.
     for seed in range(4):
@@ -580,14 +740,37 @@ def interruption_rows():
                              "0,1" if c.platform == "windows" else "0")),
                          expect=at_most_one_refusal,
                          check=only_the_input("list.txt", NUMBERS_SORTED, NUMBERS_SORTED)))
+    # Several sorts of one file at once, and a reader of it beside them: each sort
+    # replaces the file whole, so the reader finds the old content or the result,
+    # never an empty or partial file, and the file ends as the complete result.
+    # Under Wine a sort whose move meets another still reading is refused, as above.
+    for seed in range(3):
+        rows.append(Case(f"sorts of one file onto itself at once, with a reader ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS},
+                         run_as=lambda c, seed=seed: [
+                             sys.executable, CONCURRENT_SORTS, "--file", c.path("list.txt"),
+                             "--seed", str(seed), "--within", "0.05",
+                             *(["--copies", "6", "--rounds", "2"] if c.platform == "linux" else
+                               ["--copies", "4", "--rounds", "1", "--codes", "0,1"]), "--"],
+                         expect=refusals(None),
+                         check=lambda c, r: only_the_input("list.txt", NUMBERS_SORTED if
+                                                           c.platform == "linux" else NUMBERS,
+                                                           NUMBERS_SORTED)(c, r)))
     return rows
 
 
-def at_most_one_refusal(context):
-    if context.platform != "windows":
-        return Expect()
-    refusal = report("EInOutError", ACCESS_DENIED)(context)
-    return Expect(stderr=re.compile(b"(?:" + refusal.pattern + b")?", re.DOTALL))
+def refusals(most):
+    """On Windows, up to `most` (None: any number) sorts may be refused access."""
+    def expect(context):
+        if context.platform != "windows":
+            return Expect()
+        refusal = report("EInOutError", ACCESS_DENIED)(context)
+        times = "?" if most == 1 else "*"
+        return Expect(stderr=re.compile(b"(?:" + refusal.pattern + b")" + times.encode(), re.DOTALL))
+    return expect
+
+
+at_most_one_refusal = refusals(1)
 
 
 CASES = [
@@ -699,13 +882,30 @@ CASES = [
     # Output files and in-place sorting.
     Case("output to a named file", args=["/Oout.txt"], stdin=FRUIT,
          expect=Expect(files={"out.txt": FRUIT_SORTED})),
-    Case("an existing output file is emptied and filled", args=["/Iin.txt", "/Oout.txt"],
+    Case("an existing output file is replaced by the result", args=["/Iin.txt", "/Oout.txt"],
          files={"in.txt": b"b\na\n", "out.txt": b"old contents that are longer\n"},
-         expect=Expect(files={"out.txt": crlf("a", "b"), "in.txt": b"b\na\n"})),
+         setup=chmod("out.txt", 0o604),
+         expect=Expect(files={"out.txt": crlf("a", "b"), "in.txt": b"b\na\n"}),
+         check=checks(mode_of("out.txt", 0o604), no_stray_files("in.txt", "out.txt"))),
     Case("sorting a file onto itself", args=["/Ilist.txt", "/Olist.txt"],
          files={"list.txt": b"b\nc\na\n"}, setup=chmod("list.txt", 0o640),
          expect=Expect(files={"list.txt": crlf("a", "b", "c")}),
          check=checks(mode_of("list.txt", 0o640), no_stray_files("list.txt"))),
+    # The replacement keeps what the file has beside its data: its access list and
+    # other extended attributes, and no access list its directory would give a new file.
+    Case("sorting onto itself keeps the access list and attributes", args=["/Ilist.txt", "/Olist.txt"],
+         files={"list.txt": b"b\na\n"}, platforms=("linux",),
+         setup=all_of(chmod("list.txt", 0o640), with_attributes("list.txt", {
+             "user.origin": b"table", "system.posix_acl_access": ACL_NOBODY_READS})),
+         expect=Expect(files={"list.txt": crlf("a", "b")}),
+         check=checks(keeps_attributes("list.txt", {"system.posix_acl_access": ACL_NOBODY_READS,
+                                                    "user.origin": b"table"}),
+                      mode_of("list.txt", 0o640), no_stray_files("list.txt"))),
+    Case("sorting onto itself gains no access list from the directory",
+         args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": b"b\na\n"}, platforms=("linux",),
+         setup=with_attributes(".", {"system.posix_acl_default": ACL_NOBODY_READS}),
+         expect=Expect(files={"list.txt": crlf("a", "b")}),
+         check=checks(keeps_attributes("list.txt", {}), no_stray_files("list.txt"))),
     Case("sorting onto itself through another spelling", args=["/Ilist.txt", "/O./list.txt"],
          files={"list.txt": b"b\na\n"}, platforms=("linux",),
          expect=Expect(files={"list.txt": crlf("a", "b")}), check=no_stray_files("list.txt")),
@@ -726,6 +926,12 @@ CASES = [
          env={"LC_ALL": "ja_JP.SJIS"}, stdin=b"b\na\n", platforms=("linux",),
          check=lambda c, r: [] if os.path.exists(os.path.join(c.work.encode(), HYOU))
          else ["the Shift-JIS named file was not written"]),
+
+    # A replacement's name is made so that its whole path fits in MAX_PATH; where
+    # the directory is too deep for that, the file is written in place instead.
+    *[Case(f"sorting onto itself by a path of {length} characters (Windows)", platforms=("windows",),
+           setup=deep_list(length), run_as=deep_list_arguments(length), check=deep_list_sorted(length))
+      for length in (254, 256, 258)],
 
     # The program's own refusals, in the order they are checked.
     Case("output switch without a name", args=["/O"], stdin=b"a\n", expect=Expect(99, OUTPUT_REFUSED)),
@@ -903,8 +1109,14 @@ CASES = [
          args=["/Ilist.txt", "/Olist.txt"], files={"list.txt": NUMBERS}, run_as=FILE_SIZE_LIMIT,
          platforms=("linux",), expect=failed("EInOutError", DISK_FULL, files={"list.txt": NUMBERS}),
          check=no_stray_files("list.txt")),
-    Case("an output file past the file-size limit holds the result's beginning",
+    # An existing output file is replaced whole, so a failed write leaves it as it was.
+    Case("an output file past the file-size limit is left as it was",
          args=["/Iin.txt", "/Oout.txt"], files={"in.txt": NUMBERS, "out.txt": b"old\n"},
+         run_as=FILE_SIZE_LIMIT, platforms=("linux",),
+         expect=failed("EInOutError", DISK_FULL, files={"in.txt": NUMBERS, "out.txt": b"old\n"}),
+         check=no_stray_files("in.txt", "out.txt")),
+    Case("a new output file past the file-size limit holds the result's beginning",
+         args=["/Iin.txt", "/Oout.txt"], files={"in.txt": NUMBERS},
          run_as=FILE_SIZE_LIMIT, platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, files={"in.txt": NUMBERS}),
          check=lambda c, r: [] if 0 < os.path.getsize(c.path("out.txt")) < len(NUMBERS_SORTED)
@@ -925,6 +1137,16 @@ CASES = [
     in_place_on_small_disk("sorting onto itself in place with room to spare", free=65536,
                            expect=Expect(files={"disk/list.txt": b"".join(
                                b"%06d\r\n" % i for i in range(15000))})),
+    # Any existing file no replacement can take the place of, the input or not, is
+    # written in place the same way: never emptied before room for the result is sure.
+    Case("an existing hard-linked output file on a full disk is left as it was",
+         args=["/Ilist.txt", "/Odisk/out.txt"], files={"list.txt": DISK_LIST},
+         platforms=("linux",), teardown=unmount_disk,
+         setup=all_of(small_disk({"out.txt": b"keep\n"}, free=8192),
+                      hard_link("disk/out.txt", "disk/link.txt")),
+         expect=failed("EInOutError", DISK_FULL,
+                       files={"disk/out.txt": b"keep\n", "disk/link.txt": b"keep\n"}),
+         check=disk_holds_only("out.txt", "link.txt", "filler")),
 
     # Interruptions leave the file whole and nothing beside it.
     *interruption_rows(),

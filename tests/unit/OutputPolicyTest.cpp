@@ -8,40 +8,33 @@ namespace {
 using platform::internal::OutputFacts;
 using platform::internal::OutputWay;
 
+// Whether the file is the input plays no part: an existing file, the input or any
+// other, is replaced whole where it can be, and otherwise written over in place.
 TEST(OutputPolicy, WaysFromTheFacts) {
     struct Case {
         const char* what;
-        OutputFacts facts; // isInput, otherLinks, writable
+        OutputFacts facts; // existing, otherLinks, writable
         std::uint64_t resultSize;
         OutputWay first, fallback;
     };
     const Case cases[] = {
-        {"another file is created or emptied",
-         {false, false, true},
-         8,
-         OutputWay::Create,
-         OutputWay::Create},
-        {"another file, whatever its links and rights",
-         {false, true, false},
-         8,
-         OutputWay::Create,
-         OutputWay::Create},
-        {"the input is replaced, else written in place",
+        {"a new name is created", {false, false, false}, 8, OutputWay::Create, OutputWay::Create},
+        {"an existing file is replaced, else written in place",
          {true, false, true},
          8,
          OutputWay::Replace,
          OutputWay::InPlace},
-        {"the input, its result's size unknown",
+        {"an existing file, its result's size unknown: replaced, else emptied",
          {true, false, true},
          0,
          OutputWay::Replace,
          OutputWay::Create},
-        {"a move would part the input from its other links",
+        {"a move would part the file from its other links",
          {true, true, true},
          8,
          OutputWay::InPlace,
          OutputWay::InPlace},
-        {"an input the user may not write fails where it is written",
+        {"a file the user may not write fails where it is written",
          {true, false, false},
          8,
          OutputWay::InPlace,

@@ -180,6 +180,20 @@ TEST_F(UnixFiles, AnInterruptedSortOntoItselfLeavesTheInputAlone) {
     }
 }
 
+// A file with another hard link is written over in place; a signal meanwhile waits
+// until it is whole, and then ends the process as it would have.
+TEST_F(UnixFiles, AnInterruptionWaitsUntilAFileWrittenInPlaceIsWhole) {
+    for (int signal : kInterruptions) {
+        Write("f.txt", "b\na\n");
+        unlink(Path("g.txt").c_str());
+        ASSERT_EQ(link(Path("f.txt").c_str(), Path("g.txt").c_str()), 0);
+        Ending ending = InChild([&] { SortOntoItself([signal] { raise(signal); }); });
+        EXPECT_EQ(ending.signal, signal) << "exit code " << ending.code;
+        EXPECT_EQ(Listing(), (Lines{"f.txt", "g.txt"})) << signal;
+        EXPECT_EQ(Read("g.txt"), "a\r\nb\r\n") << signal;
+    }
+}
+
 // Without a name until the move, a replacement leaves nothing even when the
 // process is killed outright.
 TEST_F(UnixFiles, AKilledSortLeavesNothingWhereFilesCanBeUnnamed) {

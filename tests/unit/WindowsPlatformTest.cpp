@@ -352,14 +352,21 @@ TEST_F(WindowsFiles, AHardLinkedFileIsWrittenInPlace) {
     }
 }
 
-TEST_F(WindowsFiles, AnotherOutputFileIsCreatedOrEmptied) {
+// An output file that is not the input is created, or replaced like the input: a
+// reader finds its old content until the result is complete.
+TEST_F(WindowsFiles, AnotherOutputFileIsCreatedOrReplaced) {
     Write("in.txt", "b\r\na\r\n");
     Sort("in.txt", "new.txt", {"a"});
     EXPECT_EQ(Read("new.txt"), "a\r\n");
     Write("old.txt", "a much longer text than the result\r\n");
-    Sort("in.txt", "old.txt", {"a", "b"});
+    platform::OutputFile output = platform::OpenOutputFile(Path("old.txt"), {}, 6);
+    platform::WriteLine(*output, "a");
+    platform::WriteLine(*output, "b");
+    EXPECT_EQ(Read("old.txt"), "a much longer text than the result\r\n");
+    platform::CloseOutputFile(std::move(output));
     EXPECT_EQ(Read("old.txt"), "a\r\nb\r\n");
     EXPECT_EQ(Read("in.txt"), "b\r\na\r\n");
+    EXPECT_EQ(Listing(), (Lines{"in.txt", "new.txt", "old.txt"}));
 }
 
 } // namespace

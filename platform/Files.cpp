@@ -182,9 +182,8 @@ bool FileExists(std::string_view name) {
     return internal::FindsFile(std::string(name));
 }
 
-FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, Workers* workers) {
+void ReadInputFile(std::string_view name, TextBuffer& text, Workers* workers) {
     const Handle file = internal::OpenInputFile(std::string(name));
-    const FileIdentity identity = internal::IdentityOf(file);
     const std::uint64_t length = internal::RemainingLength(file);
     // Room for one byte more than the file holds, so that the read meeting its end
     // needs no more room; a file that grows meanwhile is read to its new end.
@@ -208,17 +207,12 @@ FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, Workers* wor
     }
     text.resize(filled);
     RaiseOnFailure(internal::CloseFile(file));
-    return identity;
 }
 
 std::size_t ReadStandardInput(char* into, std::size_t capacity) {
     std::size_t got = 0;
     RaiseOnFailure(internal::ReadBytes(internal::StandardInputHandle(), into, capacity, got));
     return got;
-}
-
-FileIdentity StandardInputIdentity() {
-    return internal::IdentityOf(internal::StandardInputHandle());
 }
 
 std::uint64_t StandardInputLength() {
@@ -254,7 +248,7 @@ void WriteLine(Output& output, std::string_view line) {
     WriteText(output, "\r\n");
 }
 
-OutputFile OpenOutputFile(std::string_view name, const FileIdentity&, std::uint64_t resultSize) {
+OutputFile OpenOutputFile(std::string_view name, std::uint64_t resultSize) {
     const std::string path(name);
     OutputFile file(new Output);
     // Made before any file is, so that running out of memory leaves none behind.

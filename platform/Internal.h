@@ -121,8 +121,6 @@ bool IsConsole(Handle handle);
 bool FindsFile(const std::string& name);
 // Opens an existing file for reading, other readers allowed; or the file-open report.
 Handle OpenInputFile(const std::string& name);
-// The identity of a regular file; unknown for anything else.
-FileIdentity IdentityOf(Handle handle);
 // The bytes from the handle's position to the end of a regular file; 0 for anything else.
 std::uint64_t RemainingLength(Handle handle);
 // Reads at most `capacity` bytes; `got` is 0 at the end, and a broken pipe is the end.

@@ -108,30 +108,21 @@ unsigned SortKeyThreads(std::string_view text, unsigned threads);
 
 // ---------------------------------------------------------------- files
 
-// Tells two spellings of the same file apart from two files; empty when unknown.
-struct FileIdentity {
-    bool known = false;
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-};
-
 // The input-file existence test: something that is not a directory has the name
 // (a name holding wildcards exists when an entry of its directory matches it).
 bool FileExists(std::string_view name);
 
-// Reads the whole file into `text` (replacing its contents); returns its identity.
+// Reads the whole file into `text` (replacing its contents).
 // A large file is read in parts on the workers, when given, so that the pages of
 // the buffer are not all faulted in by one thread.
-FileIdentity ReadInputFile(std::string_view name, TextBuffer& text, Workers* workers = nullptr);
+void ReadInputFile(std::string_view name, TextBuffer& text, Workers* workers = nullptr);
 
 // Reads the next block of standard input into `into`; 0 at its end (a broken pipe
 // counts as the end).
 std::size_t ReadStandardInput(char* into, std::size_t capacity);
 
-// The file standard input reads from, when it is one.
-FileIdentity StandardInputIdentity();
-
-// The length of that file from where standard input stands; 0 when unknown.
+// The length of the file standard input reads, from where it stands; 0 when it
+// reads no regular file.
 std::uint64_t StandardInputLength();
 
 // A sink: standard output or an output file. What is written is buffered in large
@@ -151,9 +142,8 @@ Output& StandardOutput();
 // or extended attribute a new file cannot keep), the file is written over in place:
 // room for `resultSize` bytes (the most the result can take; when 0, unknown, it is
 // emptied instead) is made sure of first, and an interruption waits until the file
-// is cut to length and closed. Whether the file is `input` plays no part.
-OutputFile OpenOutputFile(std::string_view name, const FileIdentity& input,
-                          std::uint64_t resultSize = 0);
+// is cut to length and closed.
+OutputFile OpenOutputFile(std::string_view name, std::uint64_t resultSize = 0);
 
 // Writes the line and CR LF.
 void WriteLine(Output& output, std::string_view line);

@@ -46,17 +46,17 @@ RunSwitches ReadSwitches(const platform::ParameterList& parameters) {
 }
 
 // Fills the list from the input file or from standard input, refusing a missing or
-// empty input file. Returns the file the lines came from, when they came from one.
-platform::FileIdentity CollectInput(const RunSwitches& run, LineList& list,
-                                    platform::Workers& workers) {
-    if (!run.InputGiven)
-        return ReadStandardInputLines(list, workers); // always at least one line
+// empty input file.
+void CollectInput(const RunSwitches& run, LineList& list, platform::Workers& workers) {
+    if (!run.InputGiven) {
+        ReadStandardInputLines(list, workers); // always at least one line
+        return;
+    }
     if (!platform::FileExists(run.InputFileName))
         Refuse(texts::kInputNotFound);
-    const platform::FileIdentity source = LoadInputFile(list, run.InputFileName, workers);
+    LoadInputFile(list, run.InputFileName, workers);
     if (list.lines.empty())
         Refuse(" " + run.InputFileName + std::string(texts::kIsEmptyFile));
-    return source;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ void RunFilter(const platform::ParameterList& parameters) {
     // Every parallel step of the run shares these threads, started as first needed.
     platform::Workers workers(platform::CoreCount() - 1);
     LineList list;
-    const platform::FileIdentity source = CollectInput(run, list, workers);
+    CollectInput(run, list, workers);
     Mark(&times, "input");
     const unsigned threads = DefaultThreads(list.lines.size());
     SortLines(list, threads, &workers, &times);
@@ -79,7 +79,7 @@ void RunFilter(const platform::ParameterList& parameters) {
     // Opened only now, so the input may be the output: the file is sorted in place.
     platform::OutputFile file;
     if (run.OutputGiven)
-        file = platform::OpenOutputFile(run.OutputFileName, source, ResultSizeBound(list));
+        file = platform::OpenOutputFile(run.OutputFileName, ResultSizeBound(list));
     platform::Output& sink = run.OutputGiven ? *file : platform::StandardOutput();
     // Sorted lines lie all over the text, so the output is put together on all cores.
     FormatResult(

@@ -188,11 +188,10 @@ void FinishStandardInput(StandardInputReader& reader, LineVector& lines) {
         EndLine(reader, lines);
 }
 
-platform::FileIdentity LoadInputFile(LineList& list, std::string_view name, Workers& workers) {
-    const platform::FileIdentity source = platform::ReadInputFile(name, list.text, &workers);
+void LoadInputFile(LineList& list, std::string_view name, Workers& workers) {
+    platform::ReadInputFile(name, list.text, &workers);
     SplitFileText(std::string_view(list.text.data(), list.text.size()), list.lines,
                   ThreadsForText(list.text.size()), &workers);
-    return source;
 }
 
 void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads,
@@ -224,9 +223,8 @@ void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsig
     FinishStandardInput(readers[last], lines);
 }
 
-platform::FileIdentity ReadStandardInputLines(LineList& list, Workers& workers) {
+void ReadStandardInputLines(LineList& list, Workers& workers) {
     constexpr std::size_t kBlock = 1 << 20;
-    const platform::FileIdentity source = platform::StandardInputIdentity();
     // A redirected file is read into a buffer of its size at once.
     if (std::uint64_t length = platform::StandardInputLength(); length > 0 && length < SIZE_MAX / 2)
         list.text.reserve(std::size_t(length) + kBlock);
@@ -264,11 +262,10 @@ platform::FileIdentity ReadStandardInputLines(LineList& list, Workers& workers) 
     if (gathering) {
         list.text.resize(filled);
         SplitStandardInputText(list.text, list.lines, ThreadsForText(filled), &workers);
-        return source;
+        return;
     }
     FinishStandardInput(reader, list.lines);
     list.text.resize(reader.write);
-    return source;
 }
 
 } // namespace quorle

@@ -42,11 +42,9 @@ void FinishStandardInput(StandardInputReader& reader, LineVector& lines);
 void SplitStandardInputText(platform::TextBuffer& text, LineVector& lines, unsigned threads,
                             platform::Workers* workers = nullptr);
 
-// The two sources, read into the list with the platform. Each returns the file the
-// lines came from, known only when they came from a regular file.
-// The parallel steps run on `workers`.
-platform::FileIdentity LoadInputFile(LineList& list, std::string_view name,
-                                     platform::Workers& workers);
-platform::FileIdentity ReadStandardInputLines(LineList& list, platform::Workers& workers);
+// The two sources, read into the list with the platform; the parallel steps run on
+// `workers`.
+void LoadInputFile(LineList& list, std::string_view name, platform::Workers& workers);
+void ReadStandardInputLines(LineList& list, platform::Workers& workers);
 
 } // namespace quorle

@@ -87,8 +87,8 @@ class UnixFiles : public testing::Test {
     // called with half the result written.
     void SortOntoItself(const std::function<void()>& interrupt) const {
         platform::TextBuffer text;
-        platform::FileIdentity input = platform::ReadInputFile(Path("f.txt"), text);
-        platform::OutputFile output = platform::OpenOutputFile(Path("f.txt"), input, 64);
+        platform::ReadInputFile(Path("f.txt"), text);
+        platform::OutputFile output = platform::OpenOutputFile(Path("f.txt"), 64);
         platform::WriteLine(*output, "a");
         interrupt();
         platform::WriteLine(*output, "b");

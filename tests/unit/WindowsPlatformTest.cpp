@@ -264,9 +264,8 @@ class WindowsFiles : public testing::Test {
     void Sort(const std::string& inputName, const std::string& outputName, const Lines& result,
               std::uint64_t resultSize = 0) const {
         platform::TextBuffer text;
-        platform::FileIdentity input = platform::ReadInputFile(Path(inputName), text);
-        ASSERT_TRUE(input.known);
-        platform::OutputFile output = platform::OpenOutputFile(Path(outputName), input, resultSize);
+        platform::ReadInputFile(Path(inputName), text);
+        platform::OutputFile output = platform::OpenOutputFile(Path(outputName), resultSize);
         for (const std::string& line : result)
             platform::WriteLine(*output, line);
         platform::CloseOutputFile(std::move(output));
@@ -302,9 +301,8 @@ TEST_F(WindowsFiles, ReadsTheWholeFileAsItIs) {
     for (unsigned threads : {1u, 3u}) {
         platform::TextBuffer read = {'o', 'l', 'd'};
         platform::Workers workers(threads - 1);
-        platform::FileIdentity identity = platform::ReadInputFile(Path("in.txt"), read, &workers);
+        platform::ReadInputFile(Path("in.txt"), read, &workers);
         EXPECT_TRUE(std::string(read.begin(), read.end()) == text) << threads << " threads";
-        EXPECT_TRUE(identity.known);
     }
 }
 
@@ -315,8 +313,8 @@ TEST_F(WindowsFiles, SortingAFileOntoItselfReplacesIt) {
     for (const std::string& spelling : spellings) {
         Write("f.txt", "b\r\na\r\n");
         platform::TextBuffer text;
-        platform::FileIdentity input = platform::ReadInputFile(Path("f.txt"), text);
-        platform::OutputFile output = platform::OpenOutputFile(Path(spelling), input);
+        platform::ReadInputFile(Path("f.txt"), text);
+        platform::OutputFile output = platform::OpenOutputFile(Path(spelling));
         platform::WriteLine(*output, "a");
         platform::WriteLine(*output, "b");
         EXPECT_EQ(Read("f.txt"), "b\r\na\r\n") << "replaced before it was complete";
@@ -359,7 +357,7 @@ TEST_F(WindowsFiles, AnotherOutputFileIsCreatedOrReplaced) {
     Sort("in.txt", "new.txt", {"a"});
     EXPECT_EQ(Read("new.txt"), "a\r\n");
     Write("old.txt", "a much longer text than the result\r\n");
-    platform::OutputFile output = platform::OpenOutputFile(Path("old.txt"), {}, 6);
+    platform::OutputFile output = platform::OpenOutputFile(Path("old.txt"), 6);
     platform::WriteLine(*output, "a");
     platform::WriteLine(*output, "b");
     EXPECT_EQ(Read("old.txt"), "a much longer text than the result\r\n");

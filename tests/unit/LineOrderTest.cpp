@@ -1,11 +1,18 @@
 #include "quorle/LineOrder.h"
 
 #include "platform/Platform.h"
+#include "quorle/Quicksort.h"
+#include "tests/support/DegenerateOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -226,6 +233,173 @@ TEST(ShiftJisSortLines, ThreadCountNeverChangesTheResult) {
         quorle::LineList many = ListOf(input);
         quorle::SortLines(many, threads);
         ASSERT_EQ(Emitted(many, false, false), expected) << threads << " threads";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using quorle_test::DegenerateOrder;
+
+// Which levels of the arrangement take the largest entry as pivot: always (the
+// recursion goes deep), never (the loop does) and a mix of both.
+using Pattern = bool (*)(std::size_t level);
+const Pattern kPatterns[] = {
+    [](std::size_t) { return true; },
+    [](std::size_t) { return false; },
+    [](std::size_t level) { return ((level * 2654435761u) >> 13 & 1) != 0; },
+};
+
+// The arrangement is what the guard is tested against: each partition of the
+// quicksort leaves all but one entry on one side.
+TEST(DegenerateOrder, EveryPartitionSplitsOffOneEntry) {
+    for (Pattern largest : kPatterns) {
+        for (std::size_t n : {1, 2, 3, 4, 5, 8, 101, 1000}) {
+            std::vector<std::uint32_t> e = DegenerateOrder(n, largest);
+            std::vector<std::uint32_t> ranks = e, all(n);
+            std::sort(ranks.begin(), ranks.end());
+            std::iota(all.begin(), all.end(), 0u);
+            ASSERT_EQ(ranks, all) << n;
+            auto compare = [](std::uint32_t a, std::uint32_t b) { return (a > b) - (a < b); };
+            quorle::Range range{0, std::ptrdiff_t(n) - 1};
+            for (std::size_t level = 0; range.first < range.second; ++level) {
+                const auto [i, j] = quorle::PartitionSequentially(e.data(), range, compare);
+                if (largest(level)) { // the right part is the last entry alone
+                    ASSERT_EQ(j, range.second - 1) << n << " level " << level;
+                    ASSERT_EQ(i, range.second) << n << " level " << level;
+                    range.second = j;
+                } else { // the left part is empty
+                    ASSERT_LE(j, range.first) << n << " level " << level;
+                    ASSERT_EQ(i, range.first + 1) << n << " level " << level;
+                    range.first = i;
+                }
+            }
+        }
+    }
+}
+
+// An entry of the quicksort's tests: equal values stay told apart by where they
+// started, so that where the sort leaves them shows.
+struct Tagged {
+    std::uint32_t value, start;
+};
+
+// Where the entries that end at each position started: sorted by the quicksort on
+// `threads` threads, with thresholds small enough that the parallel steps run on a
+// few thousand entries. Counts the comparisons in `comparisons` when given.
+std::vector<std::uint32_t> SortedStarts(const std::vector<std::uint32_t>& values, unsigned threads,
+                                        bool guarded,
+                                        std::atomic<std::size_t>* comparisons = nullptr) {
+    std::vector<Tagged> e(values.size());
+    for (std::size_t x = 0; x < e.size(); ++x)
+        e[x] = {values[x], std::uint32_t(x)};
+    auto compare = [comparisons](const Tagged& a, const Tagged& b) {
+        if (comparisons != nullptr)
+            comparisons->fetch_add(1, std::memory_order_relaxed);
+        return (a.value > b.value) - (a.value < b.value);
+    };
+    quorle::QuicksortSettings settings;
+    settings.guarded = guarded;
+    settings.shareRange = 64;
+    settings.partitionShare = 1024;
+    platform::Workers workers(threads - 1);
+    quorle::Quicksort(e.data(), e.size(), compare, threads, workers, settings);
+    std::vector<std::uint32_t> starts(e.size());
+    for (std::size_t x = 0; x < e.size(); ++x)
+        starts[x] = e[x].start;
+    return starts;
+}
+
+// Values for the entries from the arrangement's ranks: all distinct, or with ties
+// among the first pivots (the guard's first tries fail and later ones take over),
+// in pairs among the last ones (no try can succeed), or everywhere. `last` is the rank given
+// last, that of the final range's entry.
+struct TieCase {
+    const char* name;
+    std::uint32_t (*value)(std::uint32_t rank, std::uint32_t n, std::uint32_t last);
+};
+const TieCase kTieCases[] = {
+    {"distinct", [](std::uint32_t rank, std::uint32_t, std::uint32_t) { return rank; }},
+    {"ties among the first pivots",
+     [](std::uint32_t rank, std::uint32_t n, std::uint32_t) {
+         return rank == 1 ? 0 : rank == n - 1 ? n - 2 : rank;
+     }},
+    {"ties among the last pivots",
+     [](std::uint32_t rank, std::uint32_t, std::uint32_t last) {
+         return rank + 32 >= last && rank <= last + 32 ? rank & ~1u : rank;
+     }},
+    {"ties everywhere", [](std::uint32_t rank, std::uint32_t, std::uint32_t) { return rank / 4; }},
+};
+
+std::vector<std::uint32_t> DegenerateValues(std::size_t n, Pattern largest, const TieCase& ties) {
+    const std::vector<std::uint32_t> ranks = DegenerateOrder(n, largest);
+    std::uint32_t last = 0; // the ranks below it went to pivots taken as the smallest
+    for (std::size_t level = 0; level + 1 < n; ++level)
+        last += !largest(level);
+    std::vector<std::uint32_t> values(n);
+    for (std::size_t x = 0; x < n; ++x)
+        values[x] = ties.value(ranks[x], std::uint32_t(n), last);
+    return values;
+}
+
+// Distinct entries in the degenerate arrangement are sorted with n log n
+// comparisons, where the quicksort alone takes n²/2.
+TEST(Quicksort, DegenerateArrangementTakesFewComparisons) {
+    const std::size_t n = 100000;
+    for (Pattern largest : kPatterns) {
+        const std::vector<std::uint32_t> ranks = DegenerateOrder(n, largest);
+        std::vector<std::uint32_t> inOrder(n);
+        for (std::uint32_t x = 0; x < n; ++x)
+            inOrder[ranks[x]] = x;
+        for (unsigned threads : {1u, 4u}) {
+            std::atomic<std::size_t> comparisons{0};
+            ASSERT_EQ(SortedStarts(ranks, threads, true, &comparisons), inOrder) << threads;
+            EXPECT_LT(comparisons.load(), 6 * n * 17) << threads << " threads";
+        }
+    }
+}
+
+// With equal entries or without, the guarded sort leaves every entry where the
+// quicksort alone does, on any number of threads.
+TEST(Quicksort, DegenerateArrangementEndsAsTheQuicksortAloneLeavesIt) {
+    for (const TieCase& ties : kTieCases) {
+        for (Pattern largest : kPatterns) {
+            const std::vector<std::uint32_t> values = DegenerateValues(5000, largest, ties);
+            const std::vector<std::uint32_t> expected = SortedStarts(values, 1, false);
+            for (unsigned threads : {1u, 3u})
+                ASSERT_EQ(SortedStarts(values, threads, true), expected)
+                    << ties.name << ", " << threads << " threads";
+        }
+    }
+}
+
+// Lines in the degenerate arrangement: eight digits after an x whose case tells
+// apart the lines of equal value, which compare equal. The lines compare as their
+// values do, so the quicksort alone leaves them as it leaves the values.
+TEST(SortLines, DegenerateArrangementEndsAsTheQuicksortAloneLeavesIt) {
+    // Ties that last leave the quicksort quadratic: those cases are smaller.
+    const std::pair<const TieCase&, std::size_t> cases[] = {
+        {kTieCases[0], 20000}, {kTieCases[1], 20000}, {kTieCases[2], 3000}, {kTieCases[3], 20000}};
+    for (const auto& [ties, n] : cases) {
+        const std::vector<std::uint32_t> values = DegenerateValues(n, kPatterns[2], ties);
+        Lines input;
+        for (std::size_t x = 0; x < values.size(); ++x) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%08u", 10000000 + 7 * values[x]);
+            input.push_back((x % 2 ? "X" : "x") + std::string(digits));
+        }
+        Lines expected;
+        for (std::uint32_t start : SortedStarts(values, 1, false))
+            expected.push_back(input[start]);
+        quorle::QuicksortSettings parallelSoon;
+        parallelSoon.shareRange = 64;
+        parallelSoon.partitionShare = 1024;
+        for (unsigned threads : {1u, 4u}) {
+            quorle::LineList list = ListOf(input);
+            quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
+            ASSERT_EQ(Emitted(list, false, false), expected) << ties.name << ", " << threads;
+        }
     }
 }
 

@@ -38,14 +38,16 @@ struct QuicksortSettings {
 };
 
 // A range still to sort, with the partitions left before its guard looks at it.
-// When the guard's sort fails, the range gets a new budget for its own size: a try
-// on a range of s entries then costs about s log s comparisons, no more than half
-// of what the quicksort spent on the ranges around it in the 2 log2 s levels since
-// the last try, so that the guard never adds more than a fraction to the
-// quicksort's own work, and a part free of equal entries is still caught soon.
+// Its parts inherit what is left. When the guard's sort fails, the range is given
+// twice the budget it had at its last look: the tries in each line of descending
+// ranges are ever further apart, so that one range takes part in O(log n) of them
+// at most and they add O(n log² n) comparisons in all, however often they fail;
+// yet a part that holds no equal entries is still caught within about the depth
+// at which it was split off.
 struct SortTask {
     Range range;
-    unsigned budget;
+    std::size_t budget;
+    std::size_t lastBudget;
 };
 
 namespace quicksort {
@@ -55,8 +57,8 @@ inline std::size_t SizeOf(Range range) {
 }
 
 // Twice the log2 of a size of two or more, rounded down.
-inline unsigned DepthBudget(std::size_t size) {
-    return 2 * unsigned(std::bit_width(size) - 1);
+inline std::size_t DepthBudget(std::size_t size) {
+    return 2 * std::size_t(std::bit_width(size) - 1);
 }
 
 // Sorts a copy of e[range] by `compare`, on `threads` threads of `workers` when
@@ -109,7 +111,8 @@ bool Guard(T* e, SortTask& task, Compare& compare, const QuicksortSettings& sett
     const std::size_t size = SizeOf(task.range);
     if (size >= settings.leastGuarded && SortIfDistinct(e, task.range, compare, threads, workers))
         return true;
-    task.budget = DepthBudget(size);
+    // A range has no more partitions than entries: a larger budget never runs out.
+    task.lastBudget = task.budget = std::min(2 * task.lastBudget, size);
     return false;
 }
 
@@ -139,7 +142,7 @@ void SortTaskAlone(T* e, const SortTask& first, Compare& compare, const Quicksor
             const auto [left, right] = task.range;
             const auto [i, j] = PartitionSequentially(e, task.range, compare);
             if (left < j) {
-                const SortTask part{{left, j}, task.budget};
+                const SortTask part{{left, j}, task.budget, task.lastBudget};
                 if (shared != nullptr && j - left >= settings.shareRange) {
                     std::lock_guard<std::mutex> guard(shared->lock);
                     shared->waiting.push_back(part);
@@ -184,7 +187,7 @@ template <typename T, typename Compare>
 void Quicksort(T* e, std::size_t n, Compare compare, unsigned threads, platform::Workers& workers,
                const QuicksortSettings& settings = {}, PhaseTimes* times = nullptr) {
     using namespace quicksort;
-    const SortTask whole{{0, std::ptrdiff_t(n) - 1}, DepthBudget(n)};
+    const SortTask whole{{0, std::ptrdiff_t(n) - 1}, DepthBudget(n), DepthBudget(n)};
     if (threads == 1) {
         SortTaskAlone(e, whole, compare, settings, nullptr);
         return;
@@ -213,9 +216,9 @@ void Quicksort(T* e, std::size_t n, Compare compare, unsigned threads, platform:
             const auto [i, j] =
                 PartitionInParallel(e, task.range, compare, partitioners, classes.get(), workers);
             if (left < j)
-                below.push_back({{left, j}, task.budget});
+                below.push_back({{left, j}, task.budget, task.lastBudget});
             if (i < right)
-                below.push_back({{i, right}, task.budget});
+                below.push_back({{i, right}, task.budget, task.lastBudget});
         }
         level.swap(below);
         below.clear();

@@ -40,13 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint32_t> values(n);
     if (input.ConsumeBool()) {
         // Degenerate: each level's pivot the largest or the smallest as the input
-        // says, then ranks merged into ties: by dropping low bits, or in runs.
+        // says, with the ties that keep it so in the first levels; then a run of
+        // values merged into ties that change the partitions.
         const std::vector<std::uint8_t> choices = input.ConsumeBytes<std::uint8_t>(64);
         const bool fill = input.ConsumeBool();
-        values = quorle_test::DegenerateOrder(n, [&](std::size_t level) {
-            const std::size_t bit = level % (8 * choices.size() + 1);
-            return bit < 8 * choices.size() ? (choices[bit / 8] >> (bit % 8) & 1) != 0 : fill;
-        });
+        const std::size_t tiedLevels = input.ConsumeIntegralInRange<std::size_t>(0, n);
+        values = quorle_test::DegenerateOrder(
+            n,
+            [&](std::size_t level) {
+                const std::size_t bit = level % (8 * choices.size() + 1);
+                return bit < 8 * choices.size() ? (choices[bit / 8] >> (bit % 8) & 1) != 0 : fill;
+            },
+            tiedLevels);
         const unsigned shift = input.ConsumeIntegralInRange(0u, 4u);
         const std::uint32_t tiedFrom = input.ConsumeIntegral<std::uint32_t>() % std::uint32_t(n);
         const std::uint32_t tiedTo = tiedFrom + input.ConsumeIntegralInRange<std::uint32_t>(0, 64);

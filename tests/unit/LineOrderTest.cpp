@@ -252,27 +252,39 @@ const Pattern kPatterns[] = {
 };
 
 // The arrangement is what the guard is tested against: each partition of the
-// quicksort leaves all but one entry on one side.
+// quicksort leaves all but one entry on one side, with the ties the arrangement
+// allows or without. Without, the values are a permutation.
 TEST(DegenerateOrder, EveryPartitionSplitsOffOneEntry) {
     for (Pattern largest : kPatterns) {
         for (std::size_t n : {1, 2, 3, 4, 5, 8, 101, 1000}) {
-            std::vector<std::uint32_t> e = DegenerateOrder(n, largest);
-            std::vector<std::uint32_t> ranks = e, all(n);
-            std::sort(ranks.begin(), ranks.end());
-            std::iota(all.begin(), all.end(), 0u);
-            ASSERT_EQ(ranks, all) << n;
-            auto compare = [](std::uint32_t a, std::uint32_t b) { return (a > b) - (a < b); };
-            quorle::Range range{0, std::ptrdiff_t(n) - 1};
-            for (std::size_t level = 0; range.first < range.second; ++level) {
-                const auto [i, j] = quorle::PartitionSequentially(e.data(), range, compare);
-                if (largest(level)) { // the right part is the last entry alone
-                    ASSERT_EQ(j, range.second - 1) << n << " level " << level;
-                    ASSERT_EQ(i, range.second) << n << " level " << level;
-                    range.second = j;
-                } else { // the left part is empty
-                    ASSERT_LE(j, range.first) << n << " level " << level;
-                    ASSERT_EQ(i, range.first + 1) << n << " level " << level;
-                    range.first = i;
+            for (std::size_t tiedLevels : {std::size_t(0), n}) {
+                std::vector<std::uint32_t> e = DegenerateOrder(n, largest, tiedLevels);
+                std::vector<std::uint32_t> values = e, all(n);
+                std::sort(values.begin(), values.end());
+                std::iota(all.begin(), all.end(), 0u);
+                const std::size_t distinct =
+                    std::size_t(std::unique(values.begin(), values.end()) - values.begin());
+                if (tiedLevels == 0) {
+                    ASSERT_EQ(values, all) << n;
+                } else if (n >= 100) {
+                    ASSERT_LT(distinct, n * 9 / 10) << n << ": few ties";
+                }
+                auto compare = [](std::uint32_t a, std::uint32_t b) { return (a > b) - (a < b); };
+                quorle::Range range{0, std::ptrdiff_t(n) - 1};
+                for (std::size_t level = 0; range.first < range.second; ++level) {
+                    const auto [i, j] = quorle::PartitionSequentially(e.data(), range, compare);
+                    const std::string where = std::to_string(n) + " entries, tied levels " +
+                                              std::to_string(tiedLevels) + ", level " +
+                                              std::to_string(level);
+                    if (largest(level)) { // the right part is the last entry alone
+                        ASSERT_EQ(j, range.second - 1) << where;
+                        ASSERT_EQ(i, range.second) << where;
+                        range.second = j;
+                    } else { // the left part is empty
+                        ASSERT_LE(j, range.first) << where;
+                        ASSERT_EQ(i, range.first + 1) << where;
+                        range.first = i;
+                    }
                 }
             }
         }
@@ -311,51 +323,48 @@ std::vector<std::uint32_t> SortedStarts(const std::vector<std::uint32_t>& values
     return starts;
 }
 
-// Values for the entries from the arrangement's ranks: all distinct, or with ties
-// among the first pivots (the guard's first tries fail and later ones take over),
-// in pairs among the last ones (no try can succeed), or everywhere. `last` is the rank given
-// last, that of the final range's entry.
+// The arrangement with distinct values; with ties among the pivots of the first
+// forty levels, so that the guard's first try fails and a later one succeeds;
+// with ties all along, so that no try succeeds; and with each value made four
+// times as common, which leaves the partitions nearly even.
 struct TieCase {
     const char* name;
-    std::uint32_t (*value)(std::uint32_t rank, std::uint32_t n, std::uint32_t last);
+    std::size_t tiedLevels;
+    std::uint32_t divisor;
 };
 const TieCase kTieCases[] = {
-    {"distinct", [](std::uint32_t rank, std::uint32_t, std::uint32_t) { return rank; }},
-    {"ties among the first pivots",
-     [](std::uint32_t rank, std::uint32_t n, std::uint32_t) {
-         return rank == 1 ? 0 : rank == n - 1 ? n - 2 : rank;
-     }},
-    {"ties among the last pivots",
-     [](std::uint32_t rank, std::uint32_t, std::uint32_t last) {
-         return rank + 32 >= last && rank <= last + 32 ? rank & ~1u : rank;
-     }},
-    {"ties everywhere", [](std::uint32_t rank, std::uint32_t, std::uint32_t) { return rank / 4; }},
+    {"distinct", 0, 1},
+    {"ties in the first levels", 40, 1},
+    {"ties all along", SIZE_MAX, 1},
+    {"every value four times", 0, 4},
 };
 
 std::vector<std::uint32_t> DegenerateValues(std::size_t n, Pattern largest, const TieCase& ties) {
-    const std::vector<std::uint32_t> ranks = DegenerateOrder(n, largest);
-    std::uint32_t last = 0; // the ranks below it went to pivots taken as the smallest
-    for (std::size_t level = 0; level + 1 < n; ++level)
-        last += !largest(level);
-    std::vector<std::uint32_t> values(n);
-    for (std::size_t x = 0; x < n; ++x)
-        values[x] = ties.value(ranks[x], std::uint32_t(n), last);
+    std::vector<std::uint32_t> values = DegenerateOrder(n, largest, ties.tiedLevels);
+    for (std::uint32_t& value : values)
+        value /= ties.divisor;
     return values;
 }
 
 // Distinct entries in the degenerate arrangement are sorted with n log n
-// comparisons, where the quicksort alone takes n²/2.
+// comparisons, where the quicksort alone takes n²/2; and so are those whose ties
+// are all split apart in the first levels.
 TEST(Quicksort, DegenerateArrangementTakesFewComparisons) {
     const std::size_t n = 100000;
-    for (Pattern largest : kPatterns) {
-        const std::vector<std::uint32_t> ranks = DegenerateOrder(n, largest);
-        std::vector<std::uint32_t> inOrder(n);
-        for (std::uint32_t x = 0; x < n; ++x)
-            inOrder[ranks[x]] = x;
-        for (unsigned threads : {1u, 4u}) {
-            std::atomic<std::size_t> comparisons{0};
-            ASSERT_EQ(SortedStarts(ranks, threads, true, &comparisons), inOrder) << threads;
-            EXPECT_LT(comparisons.load(), 6 * n * 17) << threads << " threads";
+    for (const TieCase& ties : {kTieCases[0], kTieCases[1]}) {
+        for (Pattern largest : kPatterns) {
+            const std::vector<std::uint32_t> values = DegenerateValues(n, largest, ties);
+            for (unsigned threads : {1u, 4u}) {
+                std::atomic<std::size_t> comparisons{0};
+                const std::vector<std::uint32_t> starts =
+                    SortedStarts(values, threads, true, &comparisons);
+                for (std::size_t x = 1; x < n; ++x)
+                    ASSERT_LE(values[starts[x - 1]], values[starts[x]]) << ties.name;
+                // A try fails while ties are left, so the tries that come later
+                // are further apart: after 32 levels, 96, 224 and so on.
+                EXPECT_LT(comparisons.load(), (6 * 17 + 4 * ties.tiedLevels) * n)
+                    << ties.name << ", " << threads << " threads";
+            }
         }
     }
 }
@@ -378,7 +387,7 @@ TEST(Quicksort, DegenerateArrangementEndsAsTheQuicksortAloneLeavesIt) {
 // apart the lines of equal value, which compare equal. The lines compare as their
 // values do, so the quicksort alone leaves them as it leaves the values.
 TEST(SortLines, DegenerateArrangementEndsAsTheQuicksortAloneLeavesIt) {
-    // Ties that last leave the quicksort quadratic: those cases are smaller.
+    // Ties all along leave the quicksort quadratic: that case is smaller.
     const std::pair<const TieCase&, std::size_t> cases[] = {
         {kTieCases[0], 20000}, {kTieCases[1], 20000}, {kTieCases[2], 3000}, {kTieCases[3], 20000}};
     for (const auto& [ties, n] : cases) {

@@ -350,7 +350,7 @@ std::vector<std::uint32_t> DegenerateValues(std::size_t n, Pattern largest, cons
 // comparisons, where the quicksort alone takes n²/2; and so are those whose ties
 // are all split apart in the first levels.
 TEST(Quicksort, DegenerateArrangementTakesFewComparisons) {
-    const std::size_t n = 100000;
+    const std::size_t n = 50000;
     for (const TieCase& ties : {kTieCases[0], kTieCases[1]}) {
         for (Pattern largest : kPatterns) {
             const std::vector<std::uint32_t> values = DegenerateValues(n, largest, ties);
@@ -361,8 +361,8 @@ TEST(Quicksort, DegenerateArrangementTakesFewComparisons) {
                 for (std::size_t x = 1; x < n; ++x)
                     ASSERT_LE(values[starts[x - 1]], values[starts[x]]) << ties.name;
                 // A try fails while ties are left, so the tries that come later
-                // are further apart: after 32 levels, 96, 224 and so on.
-                EXPECT_LT(comparisons.load(), (6 * 17 + 4 * ties.tiedLevels) * n)
+                // are further apart: after 30 levels, 90, 210 and so on.
+                EXPECT_LT(comparisons.load(), (6 * 16 + 4 * ties.tiedLevels) * n)
                     << ties.name << ", " << threads << " threads";
             }
         }

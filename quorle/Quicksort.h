@@ -42,8 +42,8 @@ struct QuicksortSettings {
 // twice the budget it had at its last look: the tries in each line of descending
 // ranges are ever further apart, so that one range takes part in O(log n) of them
 // at most and they add O(n log² n) comparisons in all, however often they fail;
-// yet a part that holds no equal entries is still caught within about the depth
-// at which it was split off.
+// yet a part left with no equal entries is still caught by about twice the depth
+// at which its last equal entries were split apart.
 struct SortTask {
     Range range;
     std::size_t budget;

@@ -7,7 +7,11 @@ Latin corpora: the system word lists, lower-cased and deduplicated, repeated in
 shuffled passes and given a random letter case per letter, so that the case-blind
 comparison has real work to do and lines that differ only in case are common.
 Japanese corpora: readings and candidates of the SKK dictionary, one word a line,
-in Shift-JIS and in UTF-8 with the same lines in the same order.
+in Shift-JIS and in UTF-8 with the same lines in the same order. The degenerate
+corpus: eight-digit lines that make the quicksort's partition split off one line
+at every level, written by bench/DegenerateLines.cpp (built here with the system's
+compiler, so that the arrangement is made by the same code the tests use), and
+the same lines shuffled.
 
 A file is rewritten only when its recipe changed: each one has a .stamp beside it.
 """
@@ -16,6 +20,7 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ProcessPoolExecutor
 
 DICT = "/usr/share/dict"
@@ -31,6 +36,10 @@ QUICK = {"latin": 100_000, "ja": 100_000, "skk_passes": 1,
 # Small inputs, the common job of a filter: the same files in both modes.
 SMALL = [10_000, 30_000]
 THREE_LINES = "pear\nApple\napple\n"
+# The degenerate corpus, the same size in both modes: it is quick to sort.
+DEGENERATE_LINES = 200_000
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEGENERATE_SOURCES = ["bench/DegenerateLines.cpp", "tests/support/DegenerateOrder.h"]
 
 # Any change to this script invalidates every file it wrote.
 with open(__file__, "rb") as _self:
@@ -152,6 +161,35 @@ def write_corpus(pool, out_dir, name, words, count, mix_case, outputs):
     print(f"  {', '.join(f for f, _ in outputs)}: {count} lines from {len(words)} words")
 
 
+def write_degenerate(out_dir, count):
+    """degenerate-N.txt, and shuffled-N.txt with the same lines in a random order."""
+    digest = hashlib.sha256(SCRIPT_DIGEST.encode())
+    for source in DEGENERATE_SOURCES:
+        with open(os.path.join(ROOT, source), "rb") as f:
+            digest.update(f.read())
+    recipe = hashlib.sha256(repr((digest.hexdigest(), count)).encode()).hexdigest()
+    names = [f"degenerate-{label(count)}.txt", f"shuffled-{label(count)}.txt"]
+    paths = [os.path.join(out_dir, name) for name in names]
+    if all(os.path.exists(p) and os.path.exists(p + ".stamp") and open(p + ".stamp").read() == recipe
+           for p in paths):
+        print(f"  {', '.join(names)}: up to date")
+        return
+    with tempfile.TemporaryDirectory() as build:
+        tool = os.path.join(build, "DegenerateLines")
+        subprocess.run(["c++", "-O2", "-std=c++20", "-I", ROOT,
+                        os.path.join(ROOT, DEGENERATE_SOURCES[0]), "-o", tool], check=True)
+        text = subprocess.run([tool, str(count)], check=True, capture_output=True).stdout
+    lines = text.splitlines(keepends=True)
+    random.Random(f"{SEED}/shuffled").shuffle(lines)
+    for path, data in zip(paths, (text, b"".join(lines))):
+        with open(path + ".part", "wb") as f:
+            f.write(data)
+        os.replace(path + ".part", path)
+        with open(path + ".stamp", "w") as st:
+            st.write(recipe)
+    print(f"  {', '.join(names)}: {count} lines")
+
+
 def label(count):
     if count % 1_000_000 == 0:
         return f"{count // 1_000_000}M"
@@ -187,6 +225,7 @@ def main():
         passes = sizes["skk_passes"]
         write_corpus(pool, out_dir, "skk", lines, passes * len(lines), False,
                      [(f"skk-x{passes}.txt", "cp932")])
+    write_degenerate(out_dir, DEGENERATE_LINES)
     with open(os.path.join(out_dir, "three.txt"), "w") as f:
         f.write(THREE_LINES)
 

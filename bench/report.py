@@ -67,6 +67,10 @@ def main():
         t = load_times(times_dir, corpus)
         rows.append(("time", manifest[corpus]["file"], t["quorle"], peer, t[peer], target))
 
+    degenerate, shuffled = load_times(times_dir, "degenerate"), load_times(times_dir, "shuffled")
+    rows.append(("time", manifest["degenerate"]["file"], degenerate["quorle"],
+                 f"quorle, {manifest['shuffled']['file']}", shuffled["quorle"], 3.0))
+
     mem_dir = os.path.join(times_dir, "memory")
     peaks = {tool: load_peak_kib(os.path.join(mem_dir, f"{tool}.txt")) for tool in TOOL_NAMES}
     for peer, target in (("c-sort", 0.6), ("rust-sort", 1.2), ("locale-sort", None)):

@@ -186,6 +186,10 @@ time_corpus three three.txt "$en" 100 quorle locale-sort c-sort
 skk=skk-x6.txt
 ((quick)) && skk=skk-x1.txt
 time_corpus skk "$skk" ja_JP.SJIS "$(runs_for "$base")" quorle c-sort
+# The arrangement that makes the quicksort's partition split off one line at every
+# level, against the same lines shuffled.
+time_corpus degenerate degenerate-200k.txt "$en" "$(runs_for 200k)" quorle
+time_corpus shuffled shuffled-200k.txt "$en" "$(runs_for 200k)" quorle
 
 # --- Peak memory --------------------------------------------------------------
 say "Peak memory on en-$base.txt"

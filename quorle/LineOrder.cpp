@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "quorle/Parallel.h"
-#include "quorle/Partition.h"
 #include "quorle/PhaseTimes.h"
+#include "quorle/Quicksort.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,13 +16,6 @@
 
 namespace quorle {
 namespace {
-
-// A left range at least this long is worth handing to another thread.
-constexpr std::ptrdiff_t kShareRange = 1024;
-
-// A range is partitioned by several threads together when each gets at least this
-// many entries of it.
-constexpr std::size_t kPartitionShare = 1 << 15;
 
 // Lines are given keys in chunks of this many, which threads take one at a time,
 // so that all of them finish together however the work per line varies.
@@ -149,113 +142,14 @@ struct EntryOrder {
     }
 };
 
-// Ranges waiting for a thread, and how many are still unfinished.
-struct SharedRanges {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Range> waiting;
-    std::size_t unfinished = 0;
-};
-
-// The quicksort whose handling of equal lines the output depends on. Each left range is set
-// aside (offered to other threads when `shared` is given) and the loop goes on
-// with the right one. Ranges never overlap, so the order in which they are done,
-// and by which thread, does not change the result; keeping them on the heap keeps
-// a bad input from exhausting the stack.
-void Quicksort(SortEntry* e, const KeyRecords& records, Range range, SharedRanges* shared) {
-    const EntryOrder compare{records};
-    std::vector<Range> pending{range};
-    while (!pending.empty()) {
-        auto [left, right] = pending.back();
-        pending.pop_back();
-        for (;;) {
-            const auto [i, j] = PartitionSequentially(e, {left, right}, compare);
-            if (left < j) {
-                if (shared != nullptr && j - left >= kShareRange) {
-                    std::lock_guard<std::mutex> guard(shared->lock);
-                    shared->waiting.emplace_back(left, j);
-                    ++shared->unfinished;
-                    shared->changed.notify_one();
-                } else {
-                    pending.emplace_back(left, j);
-                }
-            }
-            left = i;
-            if (i >= right)
-                break;
-        }
-    }
-}
-
-void SortWorker(SortEntry* entries, const KeyRecords& records, SharedRanges& shared) {
-    std::unique_lock<std::mutex> guard(shared.lock);
-    for (;;) {
-        shared.changed.wait(guard,
-                            [&] { return !shared.waiting.empty() || shared.unfinished == 0; });
-        if (shared.waiting.empty())
-            return; // nothing waits and nothing is unfinished: all sorted
-        Range range = shared.waiting.back();
-        shared.waiting.pop_back();
-        guard.unlock();
-        Quicksort(entries, records, range, &shared);
-        guard.lock();
-        if (--shared.unfinished == 0)
-            shared.changed.notify_all();
-    }
-}
-
-// Sorts entries [0, n) on `threads` threads. Range by range, each on one thread,
-// the first partitions would keep the others waiting: so the top levels, until
-// there is a range for every thread, are each partitioned by all of them.
-void SortEntries(SortEntry* e, const KeyRecords& records, std::size_t n, unsigned threads,
-                 Workers& workers, PhaseTimes* times) {
-    const Range whole{0, std::ptrdiff_t(n) - 1};
-    if (threads == 1) {
-        Quicksort(e, records, whole, nullptr);
-        return;
-    }
-    SharedRanges shared;
-    std::unique_ptr<std::uint8_t[]> classes;
-    std::vector<Range> level{whole}, below;
-    while (!level.empty()) {
-        if (level.size() + shared.waiting.size() >= threads) {
-            shared.waiting.insert(shared.waiting.end(), level.begin(), level.end());
-            break;
-        }
-        for (const auto& [left, right] : level) {
-            const std::size_t size = std::size_t(right - left + 1);
-            if (size < 2 * kPartitionShare) {
-                shared.waiting.emplace_back(left, right);
-                continue;
-            }
-            if (!classes)
-                classes.reset(new std::uint8_t[n]);
-            const unsigned partitioners =
-                unsigned(std::min<std::size_t>(threads, size / kPartitionShare));
-            const auto [i, j] = PartitionInParallel(e, {left, right}, EntryOrder{records},
-                                                    partitioners, classes.get(), workers);
-            if (left < j)
-                below.emplace_back(left, j);
-            if (i < right)
-                below.emplace_back(i, right);
-        }
-        level.swap(below);
-        below.clear();
-    }
-    classes.reset();
-    shared.unfinished = shared.waiting.size();
-    Mark(times, "split");
-    if (shared.unfinished > 0)
-        workers.Run(threads, [&](unsigned) { SortWorker(e, records, shared); });
-}
-
 } // namespace
 
 void SortLines(LineList& list) {
     SortLines(list, DefaultThreads(list.lines.size()));
 }
 
-void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* times) {
+void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* times,
+               const QuicksortSettings& settings) {
     const std::size_t n = list.lines.size();
     if (n < 2)
         return;
@@ -264,7 +158,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     threads = std::max(1u, threads);
     if (workers == nullptr) {
         Workers own(threads - 1);
-        SortLines(list, threads, &own, times);
+        SortLines(list, threads, &own, times, settings);
         return;
     }
 
@@ -287,7 +181,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             MakeEntries(list, model, entries.get(), records, arenas[t], next);
         });
         Mark(times, "keys");
-        SortEntries(entries.get(), records, n, threads, *workers, times);
+        Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
         Mark(times, "sort");
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),

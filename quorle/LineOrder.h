@@ -8,6 +8,7 @@
 #include "platform/Threads.h"
 #include "quorle/LineList.h"
 #include "quorle/PhaseTimes.h"
+#include "quorle/Quicksort.h"
 
 #include <cstring>
 #include <functional>
@@ -21,9 +22,10 @@ void SortLines(LineList& list);
 
 // The same in `threads` shares of the work, on `workers` (threads of its own when
 // none are given); the count never changes the result. `times`, when given, gets
-// the end of each of its steps.
+// the end of each of its steps. `settings` are for tests, which compare the guarded
+// sort with the quicksort alone and move the thresholds of the parallel steps.
 void SortLines(LineList& list, unsigned threads, platform::Workers* workers = nullptr,
-               PhaseTimes* times = nullptr);
+               PhaseTimes* times = nullptr, const QuicksortSettings& settings = {});
 
 inline bool Identical(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);

@@ -31,6 +31,7 @@ runs=(
     "line_order line_order C.UTF-8"
     "line_order_sjis line_order ja_JP.SJIS"
     "partition partition C.UTF-8"
+    "quicksort quicksort C.UTF-8"
 )
 pids=()
 for run in "${runs[@]}"; do

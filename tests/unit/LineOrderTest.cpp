@@ -1,11 +1,18 @@
 #include "quorle/LineOrder.h"
 
 #include "platform/Platform.h"
+#include "quorle/Quicksort.h"
+#include "tests/support/DegenerateOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -226,6 +233,182 @@ TEST(ShiftJisSortLines, ThreadCountNeverChangesTheResult) {
         quorle::LineList many = ListOf(input);
         quorle::SortLines(many, threads);
         ASSERT_EQ(Emitted(many, false, false), expected) << threads << " threads";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using quorle_test::DegenerateOrder;
+
+// Which levels of the arrangement take the largest entry as pivot: always (the
+// recursion goes deep), never (the loop does) and a mix of both.
+using Pattern = bool (*)(std::size_t level);
+const Pattern kPatterns[] = {
+    [](std::size_t) { return true; },
+    [](std::size_t) { return false; },
+    [](std::size_t level) { return ((level * 2654435761u) >> 13 & 1) != 0; },
+};
+
+// The arrangement is what the guard is tested against: each partition of the
+// quicksort leaves all but one entry on one side, with the ties the arrangement
+// allows or without. Without, the values are a permutation.
+TEST(DegenerateOrder, EveryPartitionSplitsOffOneEntry) {
+    for (Pattern largest : kPatterns) {
+        for (std::size_t n : {1, 2, 3, 4, 5, 8, 101, 1000}) {
+            for (std::size_t tiedLevels : {std::size_t(0), n}) {
+                std::vector<std::uint32_t> e = DegenerateOrder(n, largest, tiedLevels);
+                std::vector<std::uint32_t> values = e, all(n);
+                std::sort(values.begin(), values.end());
+                std::iota(all.begin(), all.end(), 0u);
+                const std::size_t distinct =
+                    std::size_t(std::unique(values.begin(), values.end()) - values.begin());
+                if (tiedLevels == 0) {
+                    ASSERT_EQ(values, all) << n;
+                } else if (n >= 100) {
+                    ASSERT_LT(distinct, n * 9 / 10) << n << ": few ties";
+                }
+                auto compare = [](std::uint32_t a, std::uint32_t b) { return (a > b) - (a < b); };
+                quorle::Range range{0, std::ptrdiff_t(n) - 1};
+                for (std::size_t level = 0; range.first < range.second; ++level) {
+                    const auto [i, j] = quorle::PartitionSequentially(e.data(), range, compare);
+                    const std::string where = std::to_string(n) + " entries, tied levels " +
+                                              std::to_string(tiedLevels) + ", level " +
+                                              std::to_string(level);
+                    if (largest(level)) { // the right part is the last entry alone
+                        ASSERT_EQ(j, range.second - 1) << where;
+                        ASSERT_EQ(i, range.second) << where;
+                        range.second = j;
+                    } else { // the left part is empty
+                        ASSERT_LE(j, range.first) << where;
+                        ASSERT_EQ(i, range.first + 1) << where;
+                        range.first = i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An entry of the quicksort's tests: equal values stay told apart by where they
+// started, so that where the sort leaves them shows.
+struct Tagged {
+    std::uint32_t value, start;
+};
+
+// Where the entries that end at each position started: sorted by the quicksort on
+// `threads` threads, with thresholds small enough that the parallel steps run on a
+// few thousand entries. Counts the comparisons in `comparisons` when given.
+std::vector<std::uint32_t> SortedStarts(const std::vector<std::uint32_t>& values, unsigned threads,
+                                        bool guarded,
+                                        std::atomic<std::size_t>* comparisons = nullptr) {
+    std::vector<Tagged> e(values.size());
+    for (std::size_t x = 0; x < e.size(); ++x)
+        e[x] = {values[x], std::uint32_t(x)};
+    auto compare = [comparisons](const Tagged& a, const Tagged& b) {
+        if (comparisons != nullptr)
+            comparisons->fetch_add(1, std::memory_order_relaxed);
+        return (a.value > b.value) - (a.value < b.value);
+    };
+    quorle::QuicksortSettings settings;
+    settings.guarded = guarded;
+    settings.shareRange = 64;
+    settings.partitionShare = 1024;
+    platform::Workers workers(threads - 1);
+    quorle::Quicksort(e.data(), e.size(), compare, threads, workers, settings);
+    std::vector<std::uint32_t> starts(e.size());
+    for (std::size_t x = 0; x < e.size(); ++x)
+        starts[x] = e[x].start;
+    return starts;
+}
+
+// The arrangement with distinct values; with ties among the pivots of the first
+// forty levels, so that the guard's first try fails and a later one succeeds;
+// with ties all along, so that no try succeeds; and with each value made four
+// times as common, which leaves the partitions nearly even.
+struct TieCase {
+    const char* name;
+    std::size_t tiedLevels;
+    std::uint32_t divisor;
+};
+const TieCase kTieCases[] = {
+    {"distinct", 0, 1},
+    {"ties in the first levels", 40, 1},
+    {"ties all along", SIZE_MAX, 1},
+    {"every value four times", 0, 4},
+};
+
+std::vector<std::uint32_t> DegenerateValues(std::size_t n, Pattern largest, const TieCase& ties) {
+    std::vector<std::uint32_t> values = DegenerateOrder(n, largest, ties.tiedLevels);
+    for (std::uint32_t& value : values)
+        value /= ties.divisor;
+    return values;
+}
+
+// Distinct entries in the degenerate arrangement are sorted with n log n
+// comparisons, where the quicksort alone takes n²/2; and so are those whose ties
+// are all split apart in the first levels.
+TEST(Quicksort, DegenerateArrangementTakesFewComparisons) {
+    const std::size_t n = 50000;
+    for (const TieCase& ties : {kTieCases[0], kTieCases[1]}) {
+        for (Pattern largest : kPatterns) {
+            const std::vector<std::uint32_t> values = DegenerateValues(n, largest, ties);
+            for (unsigned threads : {1u, 4u}) {
+                std::atomic<std::size_t> comparisons{0};
+                const std::vector<std::uint32_t> starts =
+                    SortedStarts(values, threads, true, &comparisons);
+                for (std::size_t x = 1; x < n; ++x)
+                    ASSERT_LE(values[starts[x - 1]], values[starts[x]]) << ties.name;
+                // A try fails while ties are left, so the tries that come later
+                // are further apart: after 30 levels, 90, 210 and so on.
+                EXPECT_LT(comparisons.load(), (6 * 16 + 4 * ties.tiedLevels) * n)
+                    << ties.name << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+// With equal entries or without, the guarded sort leaves every entry where the
+// quicksort alone does, on any number of threads.
+TEST(Quicksort, DegenerateArrangementEndsAsTheQuicksortAloneLeavesIt) {
+    for (const TieCase& ties : kTieCases) {
+        for (Pattern largest : kPatterns) {
+            const std::vector<std::uint32_t> values = DegenerateValues(5000, largest, ties);
+            const std::vector<std::uint32_t> expected = SortedStarts(values, 1, false);
+            for (unsigned threads : {1u, 3u})
+                ASSERT_EQ(SortedStarts(values, threads, true), expected)
+                    << ties.name << ", " << threads << " threads";
+        }
+    }
+}
+
+// Lines in the degenerate arrangement: eight digits after an x whose case tells
+// apart the lines of equal value, which compare equal. The lines compare as their
+// values do, so the quicksort alone leaves them as it leaves the values.
+TEST(SortLines, DegenerateArrangementEndsAsTheQuicksortAloneLeavesIt) {
+    // Ties all along leave the quicksort quadratic: that case is smaller.
+    const std::pair<const TieCase&, std::size_t> cases[] = {
+        {kTieCases[0], 20000}, {kTieCases[1], 20000}, {kTieCases[2], 3000}, {kTieCases[3], 20000}};
+    for (const auto& [ties, n] : cases) {
+        const std::vector<std::uint32_t> values = DegenerateValues(n, kPatterns[2], ties);
+        Lines input;
+        for (std::size_t x = 0; x < values.size(); ++x) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%08u", 10000000 + 7 * values[x]);
+            input.push_back((x % 2 ? "X" : "x") + std::string(digits));
+        }
+        Lines expected;
+        for (std::uint32_t start : SortedStarts(values, 1, false))
+            expected.push_back(input[start]);
+        quorle::QuicksortSettings parallelSoon;
+        parallelSoon.shareRange = 64;
+        parallelSoon.partitionShare = 1024;
+        for (unsigned threads : {1u, 4u}) {
+            quorle::LineList list = ListOf(input);
+            quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
+            ASSERT_EQ(Emitted(list, false, false), expected) << ties.name << ", " << threads;
+        }
     }
 }
 

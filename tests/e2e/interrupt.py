@@ -18,8 +18,9 @@ SIGINT), and with no core file. It must end by the signal, or with one of the
 from the Windows build's Ctrl-C handler under Wine). An exit with 0 is never an
 interruption: the signal came too late, or the program never saw it. The program
 then did the whole of its work in T seconds from the moment the wait began, and
-runs once more with the signal at the seed's share of T / 2, which a run takes
-twice as long as that one to miss; a second miss fails. So every row that passes
+runs once more with the signal at the seed's share of T / 4, which only a run
+four times as fast as that one misses (the second sorts what the first sorted,
+which under Wine took a third of the time); a second miss fails. So every row that passes
 has interrupted the program.
 
 --copies starts that many copies at once; only the first gets the signal, and
@@ -177,7 +178,7 @@ def main():
     share = random.Random(args.seed).uniform(0, 1)
     code, took = interrupt_once(command, env, args, number, share * args.within)
     if code == 0:
-        code, again = interrupt_once(command, env, args, number, share * took / 2)
+        code, again = interrupt_once(command, env, args, number, share * took / 4)
         if code == 0:
             fail(f"the program was not interrupted: it ended with 0 twice, {took:.3f} s "
                  f"and {again:.3f} s after the wait began")

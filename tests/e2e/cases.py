@@ -555,13 +555,10 @@ def interruption_rows():
     # second of Wine's start: a Ctrl-C in that start is Wine's to lose, so the
     # moment counts from when the program holds its input open. The handler ends
     # the process with STATUS_CONTROL_C_EXIT, whose low byte (58) Wine gives as the
-    # exit code. Now and then, about once in 130 runs of the whole table and only
-    # for a Ctrl-C in the first 0.06 s after the input is opened, the process dies
-    # of a SIGSEGV of Wine's own instead; what is left in the directory is checked
-    # all the same.
+    # exit code.
     for seed in range(4):
         row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
-            interrupted("INT", seed, reading="list.txt", within=0.15, codes="58,-11"),
+            interrupted("INT", seed, reading="list.txt", within=0.15, codes="58"),
             platforms=("windows",))
         row(f"Ctrl-C while a replacement is written ({seed})",
             interrupted("INT", seed, writing=True, named=True, within=0.002, codes="58"),

@@ -17,11 +17,12 @@ SIGINT), and with no core file. It must end by the signal, or with one of the
 --codes, which with --signal are the exit codes of an interrupted program (58
 from the Windows build's Ctrl-C handler under Wine). An exit with 0 is never an
 interruption: the signal came too late, or the program never saw it. The program
-then did the whole of its work in T seconds from the moment the wait began, and
-runs once more with the signal at the seed's share of T / 4, which only a run
-four times as fast as that one misses (the second sorts what the first sorted,
-which under Wine took a third of the time); a second miss fails. So every row that passes
-has interrupted the program.
+then did its work in T seconds from the moment the wait began (until it ended,
+or with --writing until its replacement was last seen), and runs once more with
+the signal at the seed's share of T / 4, which only a run four times as fast as
+that one misses (the second sorts what the first sorted, which under Wine took a
+third of the time); a second miss fails. So every row that passes has
+interrupted the program.
 
 --copies starts that many copies at once; only the first gets the signal, and
 without --signal each may end with one of the --codes (0 unless given).
@@ -118,32 +119,48 @@ class Copy:
 
 
 def wait_for_anchor(copy, args):
-    """Waits until the moment the signal's delay counts from."""
+    """Waits until the moment the signal's delay counts from. Gives what tells
+    that the program is still at it, when that is watched."""
     if args.writing:
         directory = os.path.realpath(args.writing)
         seen = lambda: writes_replacement(copy.process.pid, directory, args.named)
-        what = ("a named" if args.named else "an unnamed") + " replacement"
+        what = "writing " + ("a named" if args.named else "an unnamed") + " replacement"
     elif args.reading:
         path = os.path.realpath(args.reading)
         seen = lambda: reads(copy.process.pid, path)
         what = "holding " + path + " open"
     else:
-        return
+        return None
     while not seen():
         if copy.ended_within(0.0005):
-            fail(f"the program ended before it was seen {what}")
+            fail(f"the program ended with {copy.wait('the start')} before it was seen {what}")
+    return seen if args.writing else None
 
 
 def interrupt_once(command, env, args, number, delay):
     """Runs the program with the signal `delay` seconds after the anchor. Gives its
-    exit code and the seconds from the anchor to its end."""
+    exit code and how long after the anchor it did its work: until it ended, or
+    with --writing until its replacement was last seen (under Wine the end of a
+    process comes tens of milliseconds after its work)."""
     copy = Copy(command, env)
-    wait_for_anchor(copy, args)
+    still_writing = wait_for_anchor(copy, args)
     anchor = time.monotonic()
-    if not copy.ended_within(anchor + delay - time.monotonic()):
-        copy.signal(number)
+    last = anchor
+    signalled = False
+    while True:
+        now = time.monotonic()
+        if not signalled and now >= anchor + delay:
+            copy.signal(number)
+            signalled = True
+        if signalled and not still_writing:
+            break
+        wait = anchor + delay - now if not signalled else 0.0005
+        if copy.ended_within(min(wait, 0.0005) if still_writing else wait):
+            break
+        if still_writing and still_writing():
+            last = time.monotonic()
     code = copy.wait("the signal")
-    return code, time.monotonic() - anchor
+    return code, (last if still_writing else time.monotonic()) - anchor
 
 
 def main():
@@ -176,15 +193,19 @@ def main():
     interrupted = {-number} | (codes - {0} if args.codes else set())
     others = [Copy(command, env) for _ in range(args.copies - 1)]
     share = random.Random(args.seed).uniform(0, 1)
-    code, took = interrupt_once(command, env, args, number, share * args.within)
+    delay = share * args.within
+    code, took = interrupt_once(command, env, args, number, delay)
     if code == 0:
-        code, again = interrupt_once(command, env, args, number, share * took / 4)
+        delay = share * took / 4
+        code, again = interrupt_once(command, env, args, number, delay)
         if code == 0:
             fail(f"the program was not interrupted: it ended with 0 twice, {took:.3f} s "
                  f"and {again:.3f} s after the wait began")
+        took = again
     endings = [copy.wait("the start") for copy in others]
     if code not in interrupted or any(c not in codes | {0} for c in endings):
-        fail(f"ended with {[code] + endings}")
+        fail(f"ended with {[code] + endings}, {took:.3f} s after the wait began and "
+             f"{took - delay:.3f} s after the signal")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@ namespace internal {
 // Interruptions go to the program's own thread, which holds them back while it
 // makes, names or moves a replacement; a worker never takes one (Files.inc).
 void KeepInterruptionsAway();
+void HoldInterruptions();
+void AllowInterruptions();
 } // namespace internal
 
 // Where share `t` of `count` shares of `size` things begins. Worked out in 64 bits:
@@ -93,16 +95,24 @@ class Workers {
     }
 
   private:
-    // A thread the system refuses leaves the work to those there are.
+    // A thread the system refuses leaves the work to those there are. An
+    // interruption waits until the new threads run: under Wine, a process ended
+    // while a thread of it is being started was seen to crash or hang.
     void Start(unsigned wanted) {
+        if (threads.size() >= wanted)
+            return;
+        internal::HoldInterruptions();
         while (threads.size() < wanted) {
             try {
                 threads.emplace_back([this, seen = generation.load()] { Serve(seen); });
             } catch (const std::system_error&) {
                 most = unsigned(threads.size());
-                return;
+                break;
             }
         }
+        while (running.load() < threads.size())
+            std::this_thread::yield();
+        internal::AllowInterruptions();
     }
 
     void Take() {
@@ -125,6 +135,7 @@ class Workers {
 
     void Serve(std::uint64_t seen) {
         internal::KeepInterruptionsAway();
+        running.fetch_add(1);
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             // A worker that comes late finds the step over (no job) or the next one
@@ -166,6 +177,7 @@ class Workers {
     // Changed under `lock`, read without it by a watching worker.
     std::atomic<std::uint64_t> generation{0};
     std::atomic<unsigned> next{0}, finished{0};
+    std::atomic<std::size_t> running{0}; // workers that have begun
 };
 
 // Runs work(0) ... work(count - 1) on `workers`, or on threads of its own when

@@ -556,18 +556,23 @@ CONCURRENT_SORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "con
 WINE_NOISE = re.compile(rb"(?:(?:wine|[0-9a-f]{4}:(?:err|fixme))[^\n]*\n)*")
 
 
-def interrupted(signal_name, seed, writing=False, named=False, copies=1, within=0.12, codes="0",
-                in_place=""):
+def interrupted(signal_name, seed, writing=False, named=False, reading=None, copies=1,
+                within=0.12, codes=None, in_place=""):
     """Runs the program under interrupt.py: `signal_name` at a moment drawn with
-    `seed` from [0, within) seconds, from the start or (`writing`) from when it is
-    seen writing its replacement, or (`in_place`, a directory of the case) writing
-    over a file of that directory; on Linux then on a slow file system, one without
-    unnamed files when `named`."""
+    `seed` from [0, within) seconds, from the start, from when it is seen holding
+    the file `reading` open, (`writing`) from when it is seen writing its
+    replacement, or (`in_place`, a directory of the case) writing over a file of
+    that directory; on Linux then on a slow file system, one without unnamed files
+    when `named`. `codes`: see interrupt.py."""
     def prefix(context):
         command = [sys.executable, INTERRUPT, "--seed", str(seed), "--copies", str(copies),
-                   "--within", str(within), "--codes", codes(context) if callable(codes) else codes]
+                   "--within", str(within)]
+        if codes:
+            command += ["--codes", codes(context) if callable(codes) else codes]
         if signal_name:
             command += ["--signal", signal_name]
+        if reading:
+            command += ["--reading", reading]
         if in_place:
             command += ["--writing", context.path(in_place), "--in-place"]
         elif writing:
@@ -709,15 +714,17 @@ def interruption_rows():
         row(f"SIGKILL while an unnamed replacement is written ({seed})",
             interrupted("KILL", seed, writing=True, within=0.04),
             setup=all_of(makes_unnamed_files, slow_files))
-    # Under Wine, where the program takes about a second. The handler ends the
-    # process with STATUS_CONTROL_C_EXIT, whose low byte (58) Wine gives as the exit
-    # code; a Ctrl-C that comes before the handler ends it as Wine does (0, or now
-    # and then a SIGSEGV of Wine's own). What is left in the directory is the same.
+    # Under Wine, where the program's own part of a run is about 0.2 s, after half a
+    # second of Wine's start: a Ctrl-C in that start is Wine's to lose, so the
+    # moment counts from when the program holds its input open. The handler ends
+    # the process with STATUS_CONTROL_C_EXIT, whose low byte (58) Wine gives as the
+    # exit code.
     for seed in range(4):
         row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
-            interrupted("INT", seed, within=1.5, codes="0,58,-11"), platforms=("windows",))
+            interrupted("INT", seed, reading="list.txt", within=0.15, codes="58"),
+            platforms=("windows",))
         row(f"Ctrl-C while a replacement is written ({seed})",
-            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="0,58,-11"),
+            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="58"),
             platforms=("windows",))
     # Written in place under Wine, where the console's handler waits for the file to
     # be whole; a list ten times as long, so that its writing lasts past a Ctrl-C.
@@ -726,7 +733,7 @@ def interruption_rows():
                          args=["/Ilist.txt", "/Olist.txt"], platforms=("windows",),
                          setup=all_of(write_file("list.txt", long_numbers),
                                       hard_link("list.txt", "link.txt")),
-                         run_as=interrupted("INT", seed, within=0.002, codes="0,58,-11",
+                         run_as=interrupted("INT", seed, within=0.002, codes="58",
                                             in_place="."),
                          expect=Expect(stderr=WINE_NOISE),
                          check=checks(no_stray_files("list.txt", "link.txt"),

@@ -158,6 +158,21 @@ std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, Workers
 
 namespace internal {
 
+namespace {
+// Holds this thread has taken and not let go of.
+thread_local unsigned holds = 0;
+} // namespace
+
+void HoldInterruptions() {
+    if (holds++ == 0)
+        BlockInterruptions();
+}
+
+void AllowInterruptions() {
+    if (--holds == 0)
+        UnblockInterruptions();
+}
+
 OutputPlan PlanOutput(const OutputFacts& facts, std::uint64_t resultSize) {
     if (!facts.existing)
         return {OutputWay::Create, OutputWay::Create};

@@ -166,11 +166,18 @@ void RemoveReplacement(const Replacement& replacement);
 // would. Between Hold and Allow an interruption waits, so that making, naming,
 // moving or deleting a replacement and guarding it happen as one step, and so that
 // a file written over in place is whole again before the process ends; Guard and
-// Release are called only between them. Hold is not called again before Allow.
+// Release are called only between them. Holds nest (workers may be started while a
+// file is written in place); the outermost Allow lets an interruption that waited
+// end the process before it returns. (Files.cpp, over Block and Unblock.)
 void HoldInterruptions();
 void AllowInterruptions();
 void GuardReplacement(const std::string& path);
 void ReleaseReplacement();
+
+// The port's side of a hold: Block has the handler in place and makes an
+// interruption wait; Unblock lets one that waited end the process before it returns.
+void BlockInterruptions();
+void UnblockInterruptions();
 
 } // namespace internal
 } // namespace platform

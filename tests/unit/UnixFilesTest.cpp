@@ -181,16 +181,27 @@ TEST_F(UnixFiles, AnInterruptedSortOntoItselfLeavesTheInputAlone) {
 }
 
 // A file with another hard link is written over in place; a signal meanwhile waits
-// until it is whole, and then ends the process as it would have.
+// until it is whole, and then ends the process as it would have. Workers started
+// during the write hold interruptions too, inside that hold.
 TEST_F(UnixFiles, AnInterruptionWaitsUntilAFileWrittenInPlaceIsWhole) {
-    for (int signal : kInterruptions) {
-        Write("f.txt", "b\na\n");
-        unlink(Path("g.txt").c_str());
-        ASSERT_EQ(link(Path("f.txt").c_str(), Path("g.txt").c_str()), 0);
-        Ending ending = InChild([&] { SortOntoItself([signal] { raise(signal); }); });
-        EXPECT_EQ(ending.signal, signal) << "exit code " << ending.code;
-        EXPECT_EQ(Listing(), (Lines{"f.txt", "g.txt"})) << signal;
-        EXPECT_EQ(Read("g.txt"), "a\r\nb\r\n") << signal;
+    for (bool startsWorkers : {false, true}) {
+        for (int signal : kInterruptions) {
+            Write("f.txt", "b\na\n");
+            unlink(Path("g.txt").c_str());
+            ASSERT_EQ(link(Path("f.txt").c_str(), Path("g.txt").c_str()), 0);
+            Ending ending = InChild([&] {
+                SortOntoItself([&] {
+                    if (startsWorkers) {
+                        platform::Workers workers(2);
+                        workers.Run(3, [](unsigned) {});
+                    }
+                    raise(signal);
+                });
+            });
+            EXPECT_EQ(ending.signal, signal) << "exit code " << ending.code;
+            EXPECT_EQ(Listing(), (Lines{"f.txt", "g.txt"})) << signal;
+            EXPECT_EQ(Read("g.txt"), "a\r\nb\r\n") << signal;
+        }
     }
 }
 

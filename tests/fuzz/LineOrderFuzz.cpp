@@ -1,10 +1,12 @@
 // The order of lines under the code set of LC_ALL: sort keys make a total preorder
-// that the direct comparison agrees with, case ignored, and sorting gives a
-// permutation of the lines in that order, the same on any number of threads.
+// that the direct comparison agrees with, case ignored, the same when ICU's key is
+// made in parts, and sorting gives a permutation of the lines in that order, the
+// same on any number of threads.
 // Built as it is, the target takes the run's LC_ALL (UTF-8 or Shift-JIS); built
 // with QUORLE_FUZZ_LOCALE and QUORLE_FUZZ_CODESET, it sets that locale itself, for
 // the code sets ICU's converters decode (a single-byte one, EUC-JP).
 #include "FuzzCheck.h"
+#include "Unix/CollationData.h"
 #include "platform/Platform.h"
 #include "quorle/LineOrder.h"
 
@@ -79,10 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = list.lines.size();
 
     static platform::SortKeyMaker maker;
+    // ICU's key made in parts, as for lines too long for it whole, is the whole key;
+    // the parts end anywhere.
+    static platform::SortKeyMaker inParts;
+    platform::SetKeyParts(inParts, 0, 1 + size % 13);
     std::vector<Key> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::string_view line = quorle::LineAt(list, i);
         FUZZ_CHECK(maker.AppendKey(line, keys[i]) == keys[i].size());
+        Key byParts;
+        inParts.AppendKey(line, byParts);
+        FUZZ_CHECK(byParts == keys[i]);
         // The same line gives the same key, whatever was made before or stands in front.
         Key again{0xAB};
         FUZZ_CHECK(maker.AppendKey(line, again) + 1 == again.size() && again[0] == 0xAB);

@@ -99,9 +99,9 @@ class SortKeyMaker {
 
   private:
     std::unique_ptr<State> state;
-    // Lowers where a Unix maker turns to making keys in parts, for its tests.
-    friend void SetKeyParts(SortKeyMaker& maker, std::size_t wholeKeyUnits,
-                            std::size_t keyPartBytes);
+    // Lowers the limits at which a Unix maker takes a line in parts, for its tests.
+    friend void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes,
+                             std::size_t wholeKeyUnits, std::size_t keyPartBytes);
 };
 
 // How many of `threads` are to make the keys of the lines in `text` at once: fewer

@@ -96,7 +96,9 @@ static_assert(kWholeKeyUnits * 4 + 16 <= std::size_t(INT32_MAX), "the first gues
 
 namespace platform {
 class SortKeyMaker;
-// For tests: the maker makes ICU's key in parts of at most `keyPartBytes` for every
-// line weighed as more than `wholeKeyUnits` units (neither above the constants).
-void SetKeyParts(SortKeyMaker& maker, std::size_t wholeKeyUnits, std::size_t keyPartBytes);
+// For tests: the maker weighs UTF-8 in windows of at most `utf8WindowBytes` (as it
+// does past INT32_MAX), and makes ICU's key in parts of at most `keyPartBytes` for
+// every line weighed as more than `wholeKeyUnits` units (none above its default).
+void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+                  std::size_t keyPartBytes);
 } // namespace platform

@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = list.lines.size();
 
     static platform::SortKeyMaker maker;
-    // ICU's key made in parts, as for lines too long for it whole, is the whole key;
-    // the parts end anywhere.
+    // A line weighed in windows and its key made in parts, as lines too long for ICU
+    // are, has the key made whole; windows and parts end anywhere.
     static platform::SortKeyMaker inParts;
-    platform::SetKeyParts(inParts, 0, 1 + size % 13);
+    platform::SetKeyLimits(inParts, 1 + size % 7, 0, 1 + size % 13);
     std::vector<Key> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::string_view line = quorle::LineAt(list, i);

@@ -111,9 +111,10 @@ std::unique_ptr<platform::SortKeyMaker> MakerFor(const char* locale) {
 }
 
 // A line weighed as more units than the limit gets ICU's key in parts, each call
-// carrying on where the last stopped: the key must be the one made whole, byte for
-// byte, for lines just under, at and over the limit and parts ending anywhere in
-// them, levels and sections included.
+// carrying on where the last stopped, and UTF-8 past the window is weighed window by
+// window: the key must be the one made whole, byte for byte, for lines just under,
+// at and over the limit, and parts and windows ending anywhere in them, in a
+// character or in bad bytes, levels and sections included.
 void ExpectKeysInPartsAsWhole(platform::SortKeyMaker& whole, platform::SortKeyMaker& parts,
                               const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -121,7 +122,7 @@ void ExpectKeysInPartsAsWhole(platform::SortKeyMaker& whole, platform::SortKeyMa
         whole.AppendKey(line, expected);
         for (std::size_t limit : {0, 1, 2, 5, 11, 12, 13, 30, 200}) {
             for (std::size_t part : {1, 2, 3, 7, 16, 4096}) {
-                platform::SetKeyParts(parts, limit, part);
+                platform::SetKeyLimits(parts, part, limit, part);
                 std::vector<std::uint8_t> key{0xAB}; // after what stands before it
                 const std::size_t length = parts.AppendKey(line, key);
                 EXPECT_EQ(length + 1, key.size());

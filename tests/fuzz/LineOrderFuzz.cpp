@@ -1,7 +1,7 @@
 // The order of lines under the code set of LC_ALL: sort keys make a total preorder
-// that the direct comparison agrees with, case ignored, the same when ICU's key is
-// made in parts, and sorting gives a permutation of the lines in that order, the
-// same on any number of threads.
+// that the direct comparison agrees with, case ignored, the same when the line is
+// weighed in windows and ICU's key made in parts, and sorting gives a permutation
+// of the lines in that order, the same on any number of threads.
 // Built as it is, the target takes the run's LC_ALL (UTF-8 or Shift-JIS); built
 // with QUORLE_FUZZ_LOCALE and QUORLE_FUZZ_CODESET, it sets that locale itself, for
 // the code sets ICU's converters decode (a single-byte one, EUC-JP).

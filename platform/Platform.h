@@ -100,6 +100,9 @@ class SortKeyMaker {
 
   private:
     std::unique_ptr<State> state;
+    // Lowers the limits at which a Unix maker takes a line in parts, for its tests.
+    friend void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes,
+                             std::size_t wholeKeyUnits, std::size_t keyPartBytes);
 };
 
 // How many of `threads` are to make the keys of the lines in `text` at once: fewer

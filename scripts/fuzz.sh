@@ -22,7 +22,8 @@ if command -v llvm-symbolizer-14 >/dev/null; then
 fi
 
 # Each run: a name, its target, and the locale it runs under. The code set is read
-# once per process, so the ordering and the switches run once for each code set.
+# once per process, so the ordering and the switches run once for each code set;
+# the targets for the code sets ICU's converters decode set their locale themselves.
 runs=(
     "standard_input standard_input C.UTF-8"
     "file_text file_text C.UTF-8"
@@ -30,6 +31,8 @@ runs=(
     "switches_sjis switches ja_JP.SJIS"
     "line_order line_order C.UTF-8"
     "line_order_sjis line_order ja_JP.SJIS"
+    "line_order_latin1 line_order_latin1 de_DE.ISO-8859-1"
+    "line_order_euc_jp line_order_euc_jp ja_JP.EUC-JP"
     "partition partition C.UTF-8"
     "quicksort quicksort C.UTF-8"
 )

@@ -79,4 +79,26 @@ struct CompiledOrder {
 };
 CompiledOrder CompiledOrderOf(const LocaleOrder* order);
 
+// ICU takes a text and makes its key in one call only while both fit an int32_t.
+// The key maker makes ICU's key in one call for a line weighed as at most this many
+// UTF-16 units: no unit weighs much more than the 43 bytes of U+FDFA, which stands
+// for 18 letters, so that key is far below INT32_MAX bytes.
+constexpr std::size_t kWholeKeyUnits = std::size_t(1) << 22;
+// A longer line's key is made in parts of at most this many bytes. A call that gets
+// past the first level adds a whole level to what it counts in an int32_t: ICU
+// builds each later level in a buffer it doubles in an int32_t, which stops doubling
+// short of 1.6 GB, and a level grown past that by small steps is beyond its reach.
+// Each call walks the line again, so the parts are as large as that leaves room for.
+constexpr std::size_t kKeyPartBytes = std::size_t(1) << 29;
+static_assert(kWholeKeyUnits * 4 + 16 <= std::size_t(INT32_MAX), "the first guess at a key");
+
 } // namespace platform::icu_text
+
+namespace platform {
+class SortKeyMaker;
+// For tests: the maker weighs UTF-8 in windows of at most `utf8WindowBytes` (as it
+// does past INT32_MAX), and makes ICU's key in parts of at most `keyPartBytes` for
+// every line weighed as more than `wholeKeyUnits` units (none above its default).
+void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+                  std::size_t keyPartBytes);
+} // namespace platform

@@ -1,7 +1,12 @@
 // The order of lines under the code set of LC_ALL: sort keys make a total preorder
-// that the direct comparison agrees with, case ignored, and sorting gives a
-// permutation of the lines in that order, the same on any number of threads.
+// that the direct comparison agrees with, case ignored, the same when the line is
+// weighed in windows and ICU's key made in parts, and sorting gives a permutation
+// of the lines in that order, the same on any number of threads.
+// Built as it is, the target takes the run's LC_ALL (UTF-8 or Shift-JIS); built
+// with QUORLE_FUZZ_LOCALE and QUORLE_FUZZ_CODESET, it sets that locale itself, for
+// the code sets ICU's converters decode (a single-byte one, EUC-JP).
 #include "FuzzCheck.h"
+#include "Unix/CollationData.h"
 #include "platform/Platform.h"
 #include "quorle/LineOrder.h"
 
@@ -30,18 +35,35 @@ int KeyOrder(const Key& a, const Key& b) {
     return (a.size() > b.size()) - (a.size() < b.size());
 }
 
-bool Utf8() {
-    return platform::CharacterLength("\x82\xA0", 0) == 1;
-}
+// Whether an ASCII byte is always a character of its own: in every code set but
+// Shift-JIS, whose second bytes include ASCII letters.
+bool asciiStandsAlone = true;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The code set is read once from the environment: make sure the run has the
-    // one it was started for.
+    // one it was started for, as told by the platform's own character steps, so
+    // that a locale missing on the machine fails here instead of fuzzing another.
+    using platform::CharacterLength;
+#ifdef QUORLE_FUZZ_LOCALE
+    // Set before anything reads it.
+    FUZZ_CHECK(setenv("LC_ALL", QUORLE_FUZZ_LOCALE, 1) == 0);
+    if (std::strcmp(QUORLE_FUZZ_CODESET, "EUC-JP") == 0) {
+        FUZZ_CHECK(CharacterLength("\xA4\xA2", 0) == 2 && CharacterLength("\x8E\xB1", 0) == 2 &&
+                   CharacterLength("\x8F\xB0\xA1", 0) == 3);
+    } else {
+        // One byte a character, and É lower-cases to é as in ISO 8859-1.
+        FUZZ_CHECK(CharacterLength("\xC3\xA9", 0) == 1 && CharacterLength("\xA4\xA2", 0) == 1 &&
+                   platform::LowerCase("\xC9") == "\xE9");
+    }
+#else
     const char* locale = std::getenv("LC_ALL");
     const bool sjis = locale != nullptr && std::strstr(locale, "SJIS") != nullptr;
-    FUZZ_CHECK(sjis == !Utf8());
+    FUZZ_CHECK(sjis == (CharacterLength("\x82\xA0", 0) == 2));
+    FUZZ_CHECK(sjis || CharacterLength("\xC3\xA9", 0) == 2); // else UTF-8
+    asciiStandsAlone = !sjis;
+#endif
     return 0;
 }
 
@@ -59,16 +81,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = list.lines.size();
 
     static platform::SortKeyMaker maker;
+    // A line weighed in windows and its key made in parts, as lines too long for ICU
+    // are, has the key made whole; windows and parts end anywhere.
+    static platform::SortKeyMaker inParts;
+    platform::SetKeyLimits(inParts, 1 + size % 7, 0, 1 + size % 13);
     std::vector<Key> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::string_view line = quorle::LineAt(list, i);
         FUZZ_CHECK(maker.AppendKey(line, keys[i]) == keys[i].size());
+        Key byParts;
+        inParts.AppendKey(line, byParts);
+        FUZZ_CHECK(byParts == keys[i]);
         // The same line gives the same key, whatever was made before or stands in front.
         Key again{0xAB};
         FUZZ_CHECK(maker.AppendKey(line, again) + 1 == again.size() && again[0] == 0xAB);
         FUZZ_CHECK(std::equal(again.begin() + 1, again.end(), keys[i].begin(), keys[i].end()));
-        // Under UTF-8 an ASCII byte is always a character: its case never counts.
-        if (Utf8()) {
+        // Where an ASCII byte is always a character, its case never counts.
+        if (asciiStandsAlone) {
             std::string upper(line);
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z')

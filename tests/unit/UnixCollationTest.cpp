@@ -1,9 +1,13 @@
 // The collation data of the Linux build: which locale's order a run takes, and the
-// binaries compiled at build time, which must be the rules they were made from.
+// binaries compiled at build time, which must be the rules they were made from; and
+// the keys ICU makes in parts for long lines, which must be the keys made whole.
 #include "Unix/CollationData.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,79 @@ TEST(CompiledOrders, OrderAsTheirRulesDo) {
         ucol_close(binary);
     }
     ucol_close(root);
+}
+
+// The maker of a locale's order, as a run under LC_ALL=`locale` has it (the code set
+// stays the one the tests started with).
+std::unique_ptr<platform::SortKeyMaker> MakerFor(const char* locale) {
+    const char* was = std::getenv("LC_ALL");
+    const std::optional<std::string> saved =
+        was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+    if (locale != nullptr)
+        setenv("LC_ALL", locale, 1);
+    auto maker = std::make_unique<platform::SortKeyMaker>();
+    if (saved)
+        setenv("LC_ALL", saved->c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    return maker;
+}
+
+// A line weighed as more units than the limit gets ICU's key in parts, each call
+// carrying on where the last stopped, and UTF-8 past the window is weighed window by
+// window: the key must be the one made whole, byte for byte, for lines just under,
+// at and over the limit, and parts and windows ending anywhere in them, in a
+// character or in bad bytes, levels and sections included.
+void ExpectKeysInPartsAsWhole(platform::SortKeyMaker& whole, platform::SortKeyMaker& parts,
+                              const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::vector<std::uint8_t> expected;
+        whole.AppendKey(line, expected);
+        for (std::size_t limit : {0, 1, 2, 5, 11, 12, 13, 30, 200}) {
+            for (std::size_t part : {1, 2, 3, 7, 16, 4096}) {
+                platform::SetKeyLimits(parts, part, limit, part);
+                std::vector<std::uint8_t> key{0xAB}; // after what stands before it
+                const std::size_t length = parts.AppendKey(line, key);
+                EXPECT_EQ(length + 1, key.size());
+                EXPECT_EQ(std::vector<std::uint8_t>(key.begin() + 1, key.end()), expected)
+                    << testing::PrintToString(line) << " limit " << limit << " part " << part;
+            }
+        }
+    }
+}
+
+TEST(KeysInParts, AreTheKeysMadeWhole) {
+    const std::vector<std::string> lines = {
+        "",
+        "a",
+        "coop",
+        "co-op",
+        "C\xC3\xB4te c\xC3\xB4t\xC3\xA9 cote", // accents; French backwards
+        "straSSe stra\xC3\x9F"
+        "e \xC7\x95\xC7\x9F",            // folded, spelled
+        "aa \xC3\xA5 ch cs ll \xC3\xB1", // contractions
+        "\xE3\x81\x8B\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xBC\xEF\xBD\xB6\xEF\xBD\xB0" // kana, marks
+        "\xE3\x82\x9D\xE3\x83\xBD\xE3\x81\x81\xE3\x82\xA1 \xE6\xBC\xA2\xE5\xAD\x97",
+        "\xFF\xFE"
+        "a\xC3", // bad bytes
+        std::string(40, 'x') + "-" + std::string(40, 'y') + "\xC3\xA9\tz"};
+    for (const char* locale : {static_cast<const char*>(nullptr), "fr_FR.UTF-8", "da_DK.UTF-8",
+                               "ja_JP.UTF-8", "es_ES.UTF-8"}) {
+        SCOPED_TRACE(locale != nullptr ? locale : "the tests' own locale");
+        auto whole = MakerFor(locale);
+        auto parts = MakerFor(locale);
+        ExpectKeysInPartsAsWhole(*whole, *parts, lines);
+    }
+}
+
+TEST(ShiftJisKeysInParts, AreTheKeysMadeWhole) {
+    platform::SortKeyMaker whole, parts;
+    ExpectKeysInPartsAsWhole(
+        whole, parts,
+        {"\x82\xA0\x83\x41\x81\x5B\xB1\xB0\x82\x9F", // kana, length mark, half-width
+         "\x8A\xBF\x8E\x9A \xFA\x5C\xED\x40",        // kanji, extension kanji
+         "\x82\x61\x82\x82 ab-c \x81",               // wide letters, word sort, a lead alone
+         "\x81\x45\x82\xA0\x00\x82\xA2\x80\xA0\xFD"});
 }
 
 } // namespace

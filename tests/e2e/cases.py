@@ -523,6 +523,118 @@ def with_the_runs_locales(context):
     return ["env", "LOCPATH=" + context.path("locale")]
 
 
+# ---------------------------------------------------------------- code sets ICU decodes
+
+# Under each of these locales lines are read in a code set that ICU's converters
+# decode. Its text must sort as the same text does in UTF-8 under the UTF-8 locale
+# of the same language (the collation comes from the locale's name); the byte
+# sequences that are no character of the code set have no UTF-8 form, so of those
+# only their bytes and their place are checked. No two lines of a set are
+# order-equal (no pair differs in case alone), so that every line's place is
+# settled whatever the input order.
+LEGACY_CODE_SETS = [
+    # Every byte is a character in ISO-8859-1, ISO-8859-15 and KOI8-R; 0x85 is a C1
+    # control.
+    ("de_DE.ISO-8859-1", "latin-1",
+     ["Äpfel", "äpfeln", "Apfelsaft", "Öl", "ölig", "Ofen", "Straße", "Strassen", "Übel", "über",
+      "§1", "©", "½", "×", "÷", "¿qué?", "«ja»", "°C", "123", "9", "0,5", "\x85x", "ÿ"], []),
+    ("fr_FR.ISO-8859-15", "iso8859_15",
+     ["€12", "Œuvre", "œufs", "oeuf", "Šárka", "žal", "Ÿvon", "été", "Étés", "côte", "coté",
+      "côté", "cote", "ça", "Çà", "«oui»", "°", "10", "2"], []),
+    # 0x81, 0x8D, 0x8F, 0x90 and 0x9D are no characters.
+    ("en_US.CP1252", "cp1252",
+     ["€5", "‘quote’", "“dq”", "a–b", "a—b", "a-b", "…", "™", "Žena", "ž", "naïve", "naive",
+      "résumé", "resume", "ƒ", "Œuvre", "œuf", "42", "7", "Ÿ", "ÿa", "†", "‰"],
+     [b"\x81", b"a\x81b", b"b\x8d", b"c\x8f\x90", b"d\x9d"]),
+    ("ru_RU.KOI8-R", "koi8_r",
+     ["Ёлка", "ёлки", "Еда", "ель", "Жук", "жуки", "ящик", "Я", "Яблоко", "а", "─", "│", "▀", "≤",
+      "÷", "©", "°", "zebra", "10"], []),
+    # 丂 is of JIS X 0212 (three bytes, 8F B0 A1), ｱ a half-width kana (8E B1). Broken:
+    # a lead byte at the end of a line or before ASCII, a lone single shift, a
+    # three-byte character cut short, a pair of an unassigned row, and 0xFF.
+    ("ja_JP.EUC-JP", "euc_jp",
+     ["あ", "ア", "ｱ", "漢字", "亜", "Ａ", "ｂ", "ー", "丂", "カナ", "かな", "1", "２", "α", "Ω",
+      "※", "〒"],
+     [b"a\xa4", b"\xa4A", b"b\x8e", b"c\x8f\xa1", b"d\xa9\xa1", b"e\xff"]),
+    # ä and 😀 take four bytes. Broken: a lead byte alone, before a space, or starting
+    # a four-byte character cut short; 0x80 and 0xFF.
+    ("zh_CN.GB18030", "gb18030",
+     ["中文", "汉字", "€", "ä", "😀", "Ａ", "a", "B", "漢字", "你好", "好", "1", "ā", "ǎ"],
+     [b"a\x81", b"\x81 b", b"c\x81\x30", b"d\x81\x30\x81", b"e\xff", b"f\x80"]),
+    # Broken: a lead byte alone or before a space, 0x80 and 0xFF, and a pair of the
+    # area left to the user.
+    ("zh_TW.BIG5", "big5",
+     ["中文", "台灣", "臺", "Ａ", "ㄅ", "ㄆ", "a", "B", "1", "你好", "好", "（", "。"],
+     [b"a\xa4", b"\xa4 b", b"c\x80", b"d\xff", b"e\xc8\x40"]),
+]
+
+
+def utf8_locale(locale):
+    return locale.split(".")[0] + ".UTF-8"
+
+
+def output_lines(locale, result):
+    """The lines of a run's output, or a problem."""
+    if result.returncode != 0 or result.stderr or not result.stdout.endswith(b"\r\n"):
+        return None, (f"under {locale}: exit code {result.returncode}, stderr "
+                      f"{show(result.stderr)}, output ending {show_tail(result.stdout)}")
+    return result.stdout[:-2].split(b"\r\n"), None
+
+
+def sorted_by_the_program(context, locale, data):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+    env["LC_ALL"] = locale
+    return output_lines(locale, subprocess.run([context.executable], input=data,
+                                               capture_output=True, env=env, timeout=60))
+
+
+def first_difference(what, got, want):
+    """Names the first line where two sequences of lines part."""
+    for k, (a, b) in enumerate(zip(got, want)):
+        if a != b:
+            return [f"{what}: line {k + 1} is {a!r}, expected {b!r}"]
+    if len(got) != len(want):
+        return [f"{what}: {len(got)} lines, expected {len(want)}"]
+    return []
+
+
+def legacy_code_set_row(locale, codec, text, broken):
+    """The text in the code set, in a fixed shuffled order, against its UTF-8 form;
+    then with the broken lines among it, in two orders (LF, then CR LF line ends)."""
+    import random
+    text = list(text)
+    random.Random(locale).shuffle(text)
+    encoded = [line.encode(codec) for line in text]
+    every = encoded + list(broken)
+    orders = [every[:], every[::-1]]
+    random.Random(locale + "/broken").shuffle(orders[0])
+
+    def check(context, result):
+        alone, problem = sorted_by_the_program(context, locale, b"".join(l + b"\n" for l in encoded))
+        utf8, problem_utf8 = sorted_by_the_program(
+            context, utf8_locale(locale), "".join(l + "\n" for l in text).encode())
+        mixed, problem_mixed = output_lines(locale, result)
+        mixed_again, problem_again = sorted_by_the_program(
+            context, locale, b"".join(l + b"\r\n" for l in orders[1]))
+        problems = [p for p in (problem, problem_utf8, problem_mixed, problem_again) if p]
+        if problems:
+            return problems
+        problems = first_difference(f"{locale} against {utf8_locale(locale)}",
+                                    [l.decode(codec) for l in alone], [l.decode() for l in utf8])
+        for number, lines in enumerate([mixed, mixed_again], 1):
+            miscounted = [l for l in every + lines if lines.count(l) != every.count(l)]
+            if miscounted:
+                problems.append(f"input #{number}: {miscounted[0]!r} written "
+                                f"{lines.count(miscounted[0])} times, given {every.count(miscounted[0])}")
+            problems += first_difference(f"input #{number}, its text alone",
+                                         [l for l in lines if l not in broken], alone)
+        return problems + first_difference("input #2 against input #1", mixed_again, mixed)
+
+    return Case(f"{locale}: lines in its code set sort as their text does in UTF-8",
+                env={"LC_ALL": locale}, stdin=b"".join(l + b"\n" for l in orders[0]),
+                platforms=("linux",), expect=lambda c: Expect(stdout=None), check=check)
+
+
 # ---------------------------------------------------------------- the table
 
 FRUIT = b"pear\nApple\napple\nPear\napple\n"
@@ -850,6 +962,7 @@ CASES = [
          expect=lambda c: Expect(stdout=None),
          check=lambda c, r: [] if sorted(r.stdout.split(b"\r\n")) == sorted(
              [b"\xff\xfe", b"b", b"\xc3", b"A", b""]) else [f"lines lost: {r.stdout!r}"]),
+    *[legacy_code_set_row(*row) for row in LEGACY_CODE_SETS],
 
     # Standard input's line rules.
     Case("empty standard input gives one empty line", stdin=b"", expect=Expect(stdout=b"\r\n")),

@@ -7,8 +7,9 @@ says that Windows holds them order-equal; any other neighbours it orders strictl
 (A line that is just "=" cannot be written; the punctuation chains put a letter
 after each mark.) run_cases.py checks every chain against the Windows build under
 Wine, so the table is known to be the Windows order, ties included. Chains under
-ja_JP.SJIS are run in code page 932 only; in them a lone surrogate U+DCXX stands
-for the byte XX as it is, where it is no character of the code page.
+ja_JP.SJIS and en_US.CP1252 are run in code page 932 or 1252 only; in them a lone
+surrogate U+DCXX stands for the byte XX as it is, where it is no character of the
+code page.
 """
 
 # Punctuation and symbols of ASCII in the order Windows gives them; the hyphen and
@@ -101,6 +102,15 @@ CHAINS = [
                     "=", "a\udceb@b", "=", "a・b", "=", "a\udc81 b", "=", "a\udc81\x7fb",
                     "a\udc80b", "ab", "a\x1bb", "a\x1cb", "a\x7fb", "aｱb", "aあb",
                     "a\udcf0@b", "a\udcf0Ab", "a\udca0b", "a\udcfdb", "a\udcfeb", "a\udcffb"]),
+
+    # Code page 1252's own characters, and the bytes that are none (81, 8D, 8F, 90
+    # and 9D), each of which sorts on its own: alone before the digits, and within a
+    # line before the hyphen.
+    ("en_US.CP1252", ["¿qué?", "‘quote’", "“dq”", "€5", "×", "÷", "§1", "©", "…", "†", "‰",
+                      "\udc81", "\udc8d", "\udc9d", "\udc8f\udc90", "½", "42", "7", "a\udc81b",
+                      "a-b", "a–b", "a—b", "Äpfel", "ƒ", "naive", "naïve", "œuf", "Œuvre", "Öl",
+                      "resume", "résumé", "Šárka", "Straße", "™", "über", "Ÿ", "=", "ÿ", "Ž",
+                      "=", "ž"]),
 
     # Kana type and width break ties: half-width before full-width, katakana before
     # hiragana; likewise for digits.

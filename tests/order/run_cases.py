@@ -5,8 +5,9 @@
     run_cases.py --platform windows --program "scripts/wine-run.sh build/windows-test/quorle.exe"
 
 Each chain's lines are given to the program in a fixed shuffled order, in the
-locale's code set (Linux; the Japanese chains also in Shift-JIS under ja_JP.SJIS)
-or in its Windows code page (Windows, under Wine in that locale). The output must
+locale's code set (Linux; the Japanese chains also in Shift-JIS under ja_JP.SJIS,
+the English, German and French ones also in CP1252, ISO-8859-1 and ISO-8859-15
+under those locales) or in its Windows code page (Windows, under Wine in that locale). The output must
 be byte for byte what the program's quicksort makes of that input when it compares
 lines by their places in the chain, so the ties are checked exactly too. Where one
 order of the input could not tell a tie from a strict order, or the reverse, for
@@ -120,6 +121,27 @@ def input_orders(lines, ranks):
     return orders, open_
 
 
+# The code sets a chain's locale may name; such a chain runs in its code set only.
+CODE_SET_CHAINS = {"SJIS": "cp932", "CP1252": "cp1252"}
+
+# The locales whose code set is one of the Windows code page's, or nearly: the
+# chains of the language run in it too, where it carries all their lines, so that
+# the Linux build's order in that code set is held to the Windows order as well.
+LEGACY = {
+    "en_US": [("en_US.CP1252", "cp1252")],
+    "de_DE": [("de_DE.ISO-8859-1", "latin-1")],
+    "fr_FR": [("fr_FR.ISO-8859-15", "iso8859_15")],
+}
+
+
+def carried(line, codec):
+    try:
+        line.encode(codec)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
 @dataclasses.dataclass
 class Run:
     name: str
@@ -143,12 +165,14 @@ def runs(args) -> List[Run]:
             continue
         if args.platform == "windows":
             settings = [(wine.windows_locale(locale), wine.code_page(locale))]
-        elif locale.endswith(".SJIS"):
-            settings = [(locale, "cp932")]
+        elif "." in locale and not locale.endswith(".UTF-8"):
+            settings = [(locale, CODE_SET_CHAINS[locale.split(".")[1]])]
         elif locale.startswith("ja_JP"):
             settings = [(locale, "utf-8"), ("ja_JP.SJIS", "cp932")]
         else:
-            settings = [(locale, "utf-8")]
+            settings = [(locale, "utf-8")] + [
+                (legacy, codec) for legacy, codec in LEGACY.get(locale.split(".")[0], [])
+                if all(carried(line, codec) for line in lines)]
         for posix, codec in settings:
             for n, order in enumerate(orders):
                 label = name + (f" [{posix}]" if posix != locale else "") + \

@@ -1,6 +1,7 @@
 // The partition done by several threads makes exactly the swaps of the sequential
 // one and leaves I and J where it does, on arrays with many equal values.
 #include "FuzzCheck.h"
+#include "TaggedEntry.h"
 #include "platform/Threads.h"
 #include "quorle/Partition.h"
 
@@ -9,21 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-// Equal values stay told apart by where they started, so that a different
-// arrangement of equal entries shows.
-struct Entry {
-    int value;
-    std::uint32_t start;
-};
-
-int Compare(const Entry& a, const Entry& b) {
-    return (a.value > b.value) - (a.value < b.value);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static platform::Workers workers(7);
     FuzzedDataProvider input(data, size);
@@ -31,20 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int values = input.ConsumeIntegralInRange(1, 6);
     const unsigned threads = input.ConsumeIntegralInRange(1u, 8u);
     const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, 4000);
-    std::vector<Entry> entries(length);
+    std::vector<TaggedEntry> entries(length);
     for (std::size_t x = 0; x < length; ++x)
-        entries[x] = {input.ConsumeIntegralInRange(0, values - 1), std::uint32_t(x)};
+        entries[x] = {std::uint32_t(input.ConsumeIntegralInRange(0, values - 1)), std::uint32_t(x)};
     // A range inside the array, as the quicksort's later levels have.
     const std::ptrdiff_t left = input.ConsumeIntegralInRange<std::ptrdiff_t>(0, length - 1);
     const std::ptrdiff_t right =
         input.ConsumeIntegralInRange<std::ptrdiff_t>(left, std::ptrdiff_t(length) - 1);
 
-    std::vector<Entry> sequential = entries;
+    std::vector<TaggedEntry> sequential = entries;
     const quorle::Range expected =
-        quorle::PartitionSequentially(sequential.data(), {left, right}, Compare);
+        quorle::PartitionSequentially(sequential.data(), {left, right}, CompareTagged);
     std::vector<std::uint8_t> classes(length);
-    const quorle::Range got = quorle::PartitionInParallel(entries.data(), {left, right}, Compare,
-                                                          threads, classes.data(), workers);
+    const quorle::Range got = quorle::PartitionInParallel(
+        entries.data(), {left, right}, CompareTagged, threads, classes.data(), workers);
     FUZZ_CHECK(got == expected);
     for (std::size_t x = 0; x < length; ++x)
         FUZZ_CHECK(entries[x].start == sequential[x].start);

@@ -3,6 +3,7 @@
 // on arrangements that make every partition split off one entry, with ties or
 // without, and on arbitrary ones.
 #include "FuzzCheck.h"
+#include "TaggedEntry.h"
 #include "platform/Threads.h"
 #include "quorle/Quicksort.h"
 #include "tests/support/DegenerateOrder.h"
@@ -11,21 +12,6 @@
 
 #include <cstdint>
 #include <vector>
-
-namespace {
-
-// Equal values stay told apart by where they started, so that a different
-// arrangement of equal entries shows.
-struct Entry {
-    std::uint32_t value;
-    std::uint32_t start;
-};
-
-int Compare(const Entry& a, const Entry& b) {
-    return (a.value > b.value) - (a.value < b.value);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static platform::Workers workers(7);
@@ -65,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             value = input.ConsumeIntegralInRange<std::uint32_t>(0, most);
     }
 
-    std::vector<Entry> plain(n), guarded(n);
+    std::vector<TaggedEntry> plain(n), guarded(n);
     for (std::size_t x = 0; x < n; ++x)
         plain[x] = guarded[x] = {values[x], std::uint32_t(x)};
     quorle::QuicksortSettings alone;
     alone.guarded = false;
-    quorle::Quicksort(plain.data(), n, Compare, 1, workers, alone);
-    quorle::Quicksort(guarded.data(), n, Compare, threads, workers, settings);
+    quorle::Quicksort(plain.data(), n, CompareTagged, 1, workers, alone);
+    quorle::Quicksort(guarded.data(), n, CompareTagged, threads, workers, settings);
     for (std::size_t x = 0; x < n; ++x)
         FUZZ_CHECK(guarded[x].start == plain[x].start);
     for (std::size_t x = 1; x < n; ++x)

@@ -24,7 +24,8 @@ constexpr std::size_t kChunkLines = std::size_t(1) << kChunkShift;
 
 // One line as the sort sees it: 16 bytes. The sort key of the line is made once;
 // its first bytes are kept inline, so that most comparisons look at nothing else.
-// The key's length and its later bytes are a record among those of its chunk.
+// The key's length and its later bytes, or where a long key's are, are a record
+// among those of its chunk.
 struct SortEntry {
     std::uint64_t prefix; // the key's first 8 bytes, big-endian, zero-padded
     std::uint32_t line;
@@ -34,25 +35,46 @@ struct SortEntry {
 constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
 static_assert(sizeof(SortEntry) == 16, "the sort moves entries; keep them small");
 
+// A key longer than this is not copied into its chunk's records: its record points
+// to the key, which is kept where it was made. Keys that long are rare and costly to
+// copy, and so a chunk's records stay far below what a record's offset can reach.
+constexpr std::size_t kLongKey = std::size_t(1) << 16;
+constexpr std::size_t kMostLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+static_assert(kChunkLines * (kMostLengthBytes + kLongKey) <= UINT32_MAX,
+              "a chunk's records must be within reach of SortEntry::record");
+
 // A record: the key's length, seven bits a byte with the high bit on each byte that
-// has more after it, then the key's bytes after the prefix.
-void PutRecord(const std::vector<std::uint8_t>& key, std::vector<std::uint8_t>& records) {
-    std::size_t length = key.size();
-    for (; length >= 0x80; length >>= 7)
-        records.push_back(std::uint8_t(length | 0x80));
-    records.push_back(std::uint8_t(length));
-    if (key.size() > kPrefixBytes)
-        records.insert(records.end(), key.begin() + kPrefixBytes, key.end());
+// has more after it; then the key's bytes after the prefix, or, for a long key, the
+// address of those bytes.
+void PutRecord(const std::uint8_t* key, std::size_t length, std::vector<std::uint8_t>& records) {
+    std::size_t left = length;
+    for (; left >= 0x80; left >>= 7)
+        records.push_back(std::uint8_t(left | 0x80));
+    records.push_back(std::uint8_t(left));
+    if (length > kLongKey) {
+        const std::uint8_t* rest = key + kPrefixBytes;
+        const auto* address = reinterpret_cast<const std::uint8_t*>(&rest);
+        records.insert(records.end(), address, address + sizeof rest);
+    } else if (length > kPrefixBytes) {
+        records.insert(records.end(), key + kPrefixBytes, key + length);
+    }
 }
 
-std::uint32_t TakeLength(const std::uint8_t*& record) {
-    std::uint32_t length = 0;
+// Reads a record's length and leaves `record` at the key's bytes after the prefix.
+std::size_t TakeKey(const std::uint8_t*& record) {
+    std::size_t length = 0;
     for (unsigned shift = 0;; shift += 7) {
         const std::uint8_t byte = *record++;
-        length |= std::uint32_t(byte & 0x7F) << shift;
+        length |= std::size_t(byte & 0x7F) << shift;
         if (byte < 0x80)
-            return length;
+            break;
     }
+    if (length > kLongKey) [[unlikely]] {
+        const std::uint8_t* rest;
+        std::memcpy(&rest, record, sizeof rest);
+        record = rest;
+    }
+    return length;
 }
 
 std::uint64_t KeyPrefix(const std::vector<std::uint8_t>& key) {
@@ -77,20 +99,22 @@ int CompareEntries(const SortEntry& a, const SortEntry& b, const KeyRecords& rec
         return a.prefix < b.prefix ? -1 : 1;
     const std::uint8_t* restA = records.Of(a);
     const std::uint8_t* restB = records.Of(b);
-    const std::uint32_t lengthA = TakeLength(restA), lengthB = TakeLength(restB);
-    const std::uint32_t common = std::min(lengthA, lengthB);
+    const std::size_t lengthA = TakeKey(restA), lengthB = TakeKey(restB);
+    const std::size_t common = std::min(lengthA, lengthB);
     if (common > kPrefixBytes)
         if (int order = std::memcmp(restA, restB, common - kPrefixBytes); order != 0)
             return order;
     return (lengthA > lengthB) - (lengthA < lengthB);
 }
 
-// Record bytes in blocks, so that records never move once stored. Each thread has
-// its own, on a cache line of its own. Blocks start small, so that a short run's
-// come from the heap, and double up to a megabyte.
+// Record bytes in blocks, so that records never move once stored, and the long keys
+// whole, as they were made. Each thread has its own, on a cache line of its own.
+// Blocks start small, so that a short run's come from the heap, and double up to a
+// megabyte.
 struct alignas(64) KeyArena {
     static constexpr std::size_t kFirstBlock = 1 << 16, kLargestBlock = 1 << 20;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    std::vector<std::vector<std::uint8_t>> longKeys;
     std::uint8_t* free = nullptr;
     std::size_t left = 0, nextBlock = kFirstBlock;
 
@@ -107,6 +131,12 @@ struct alignas(64) KeyArena {
         free += bytes.size();
         left -= bytes.size();
         return stored;
+    }
+
+    // Takes the key's bytes over, leaving `key` empty; they stay where they are.
+    const std::uint8_t* Keep(std::vector<std::uint8_t>& key) {
+        longKeys.push_back(std::move(key));
+        return longKeys.back().data();
     }
 };
 
@@ -126,10 +156,9 @@ void MakeEntries(const LineList& list, const platform::SortKeyMaker& model, Sort
         for (std::size_t i = begin, end = std::min(n, begin + kChunkLines); i < end; ++i) {
             key.clear();
             maker.AppendKey(LineAt(list, i), key);
-            if (key.size() > UINT32_MAX || chunk.size() > UINT32_MAX)
-                platform::RaiseOutOfMemory();
             entries[i] = SortEntry{KeyPrefix(key), std::uint32_t(i), std::uint32_t(chunk.size())};
-            PutRecord(key, chunk);
+            const std::size_t length = key.size();
+            PutRecord(length > kLongKey ? arena.Keep(key) : key.data(), length, chunk);
         }
         records.chunks[c] = arena.Store(chunk);
     }

@@ -74,7 +74,44 @@ TEST(SortLines, EqualLinesEndWhereTheQuicksortLeavesThem) {
     }
 }
 
-// A reference sort straight from the procedure, comparing with the collation.
+// The lines in the order the sort's procedure leaves them, compared by the collation
+// itself rather than by keys: the reference the sort is checked against.
+Lines ProcedureOrder(Lines lines) {
+    platform::SortKeyMaker maker;
+    auto compare = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+        return maker.Compare(lines[std::size_t(x)], lines[std::size_t(y)]);
+    };
+    std::function<void(std::ptrdiff_t, std::ptrdiff_t)> sort = [&](std::ptrdiff_t l,
+                                                                   std::ptrdiff_t r) {
+        for (;;) {
+            std::ptrdiff_t i = l, j = r, p = (l + r) / 2;
+            do {
+                while (compare(i, p) < 0)
+                    ++i;
+                while (compare(j, p) > 0)
+                    --j;
+                if (i <= j) {
+                    std::swap(lines[std::size_t(i)], lines[std::size_t(j)]);
+                    if (p == i)
+                        p = j;
+                    else if (p == j)
+                        p = i;
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (l < j)
+                sort(l, j);
+            l = i;
+            if (i >= r)
+                return;
+        }
+    };
+    if (!lines.empty())
+        sort(0, std::ptrdiff_t(lines.size()) - 1);
+    return lines;
+}
+
 TEST(SortLines, MatchesTheProcedureOnManyEqualLines) {
     std::mt19937 random(7);
     const Lines alphabet = {"a", "A", "b", "B", "\xC3\xA9", "\xC3\x89", "ab", "AB", "aB", ""};
@@ -83,42 +120,51 @@ TEST(SortLines, MatchesTheProcedureOnManyEqualLines) {
         for (int i = 0; i < 200; ++i)
             input.push_back(alphabet[random() % alphabet.size()] +
                             alphabet[random() % alphabet.size()]);
-        Lines expected = input;
-        platform::SortKeyMaker maker;
-        auto compare = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
-            return maker.Compare(expected[std::size_t(x)], expected[std::size_t(y)]);
-        };
-        std::function<void(std::ptrdiff_t, std::ptrdiff_t)> sort = [&](std::ptrdiff_t l,
-                                                                       std::ptrdiff_t r) {
-            for (;;) {
-                std::ptrdiff_t i = l, j = r, p = (l + r) / 2;
-                do {
-                    while (compare(i, p) < 0)
-                        ++i;
-                    while (compare(j, p) > 0)
-                        --j;
-                    if (i <= j) {
-                        std::swap(expected[std::size_t(i)], expected[std::size_t(j)]);
-                        if (p == i)
-                            p = j;
-                        else if (p == j)
-                            p = i;
-                        ++i;
-                        --j;
-                    }
-                } while (i <= j);
-                if (l < j)
-                    sort(l, j);
-                l = i;
-                if (i >= r)
-                    return;
-            }
-        };
-        sort(0, std::ptrdiff_t(expected.size()) - 1);
-
         quorle::LineList list = ListOf(input);
         quorle::SortLines(list);
-        ASSERT_EQ(Emitted(list, false, false), expected) << "round " << round;
+        ASSERT_EQ(Emitted(list, false, false), ProcedureOrder(input)) << "round " << round;
+    }
+}
+
+// Keys of more than 64 KiB are compared where they were made, not copied among their
+// chunk's records. Long lines that differ only near their ends or tie, spread over
+// the chunks, among short lines and middling ones that begin as they do, so that
+// every kind of key meets every other after their prefixes tie.
+TEST(SortLines, LongLinesAmongShortOnesMatchTheProcedure) {
+    std::mt19937 random(13);
+    std::string body;
+    for (int i = 0; i < 100000; ++i)
+        body += char((random() % 2 ? 'a' : 'A') + random() % 26);
+    {
+        platform::SortKeyMaker maker;
+        std::vector<std::uint8_t> key;
+        ASSERT_GT(maker.AppendKey(body, key), std::size_t(1) << 16) << "not a long key";
+    }
+    const Lines tails = {"", "a", "A", "b", "B", "ab", "aB", "\xC3\xA9", "e", "E", "z"};
+    Lines input;
+    for (int copy = 0; copy < 2; ++copy)
+        for (const std::string& tail : tails)
+            input.push_back(body + tail);
+    for (std::size_t length : {0, 3, 8, 9, 20, 5000, 40000})
+        for (const char* tail : {"", "b", "B"})
+            input.push_back(body.substr(0, length) + tail);
+    while (input.size() < 1000)
+        input.push_back(std::string(1 + random() % 3, char('a' + random() % 3)) +
+                        body.substr(0, random() % 12));
+    std::shuffle(input.begin(), input.end(), random); // about six long lines a chunk
+    const Lines expected = ProcedureOrder(input);
+    quorle::QuicksortSettings parallelSoon;
+    parallelSoon.shareRange = 16;
+    parallelSoon.partitionShare = 128;
+    for (unsigned threads : {1u, 2u, 5u}) {
+        quorle::LineList list = ListOf(input);
+        quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
+        // Lines of 100 KB: the place of the first difference says enough.
+        const Lines got = Emitted(list, false, false);
+        ASSERT_EQ(got.size(), expected.size());
+        const auto wrong = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+        EXPECT_EQ(wrong - got.begin(), got.end() - got.begin())
+            << "first out of order, on " << threads << " threads";
     }
 }
 

@@ -1,9 +1,11 @@
 // The data that makes ICU order lines as the system the program was made for
 // orders them (CompareStringA with NORM_IGNORECASE): tailoring rules per locale,
 // derived from that order, and the tables the key maker weighs by itself. The
-// tables are generated (CollationRules.inc); the rules are also compiled into ICU's
+// tables are generated (CollationRules.h); the rules are also compiled into ICU's
 // binary form when the program is built, so that opening them costs nothing.
 #pragma once
+
+#include "Unix/CollationRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,40 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include <unicode/ucol.h>
 #include <unicode/utypes.h>
 
 namespace platform::icu_text {
-
-// A character that word sort weighs only as a last tie-break: the hyphen, the
-// apostrophe, control characters. Weight 0 takes a character out of the default
-// table's list, for a locale that weighs it like any other.
-struct WordSortWeight {
-    char32_t character;
-    std::uint16_t weight;
-};
-
-struct WordSortWeights {
-    const WordSortWeight* data = nullptr;
-    std::size_t size = 0;
-};
-
-// The place of a word-sort character is the number of weighed characters before
-// it; these characters count other than one (æ counts two, as a e).
-struct PlaceCount {
-    char32_t character;
-    std::uint8_t count;
-};
-
-struct LocaleOrder {
-    const char* name;      // as the system names it: fr-FR
-    const char* icuLocale; // whose ICU tailoring applies beneath the rules
-    bool backwards;        // accents count from the end of the line
-    WordSortWeights wordSort;
-    const char32_t* lengthMarks; // besides ー and ｰ
-    const char* rules;           // what still differs from the default table and ICU's tailoring
-};
-
-#include "Unix/CollationRules.inc"
 
 // The order for an ICU-style locale name (ja_JP, fr, root), or the default table's
 // (nullptr) where no locale of that language differs from it.
@@ -70,14 +42,24 @@ inline char32_t IdeographForIcu(char32_t c) {
 // order in place of ICU's. `order` may be nullptr (the default table).
 std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status);
 
-// The rules compiled when the program was built, in ICU's binary form: one for the
-// default table and one for each locale, in the order of kLocaleOrders. Empty where
-// the build made none.
+// The rules compiled when the program was built, in ICU's binary form, for an order
+// by its name ("" for the default table); empty where the build made none.
 struct CompiledOrder {
     const std::uint8_t* data;
     std::size_t size;
 };
-CompiledOrder CompiledOrderOf(const LocaleOrder* order);
+CompiledOrder CompiledOrderNamed(std::string_view name);
+inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
+    return CompiledOrderNamed(order == nullptr ? "" : order->name);
+}
+
+// The collator of an order (nullptr: the default table), at tertiary strength, opened
+// on `root` (ICU's root collator, which must outlive it): from the compiled binary,
+// or from the rules where there is none or the run's ICU refuses it, as one made for
+// another ICU. Tests ask for the rules alone, to check the binaries against them.
+enum class UseCompiled { Yes, No };
+UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
+                        UseCompiled use = UseCompiled::Yes);
 
 // ICU takes a text and makes its key in one call only while both fit an int32_t.
 // The key maker makes ICU's key in one call for a line weighed as at most this many

@@ -4,10 +4,11 @@
 //
 //   quorle_compile_collation DIRECTORY
 //
-// writes DIRECTORY/order-N.bin, one for each distinct collation, and
-// DIRECTORY/CompiledOrders.cpp, which puts them into the program. A binary is only
-// good for the ICU it was made with; the program falls back to the rules when its
-// ICU refuses one.
+// writes DIRECTORY/CompiledOrders.bin, each distinct collation once, and
+// DIRECTORY/CompiledOrders.cpp, which puts that file into the program (by a path
+// relative to the assembler's include path, which the build gives) and finds each
+// order's binary in it by the order's name. A binary is only good for the ICU it
+// was made with; the program falls back to the rules when its ICU refuses one.
 #include "Unix/CollationData.h"
 
 #include <algorithm>
@@ -66,44 +67,49 @@ int main(int argc, char** argv) {
     for (const LocaleOrder& order : kLocaleOrders)
         orders.push_back(&order);
 
-    // Locales that come to the same collation share one binary.
-    std::vector<std::vector<std::uint8_t>> files;
-    std::vector<std::size_t> fileOf;
+    // Locales that come to the same collation share one binary; each starts on a
+    // 16-byte boundary of the file, as ICU reads its data in place.
+    std::vector<std::uint8_t> all;
+    std::vector<std::pair<std::size_t, std::size_t>> binaries; // offset, size
+    std::ofstream source(directory + "/CompiledOrders.cpp");
+    source << "// Made by quorle_compile_collation; the binaries are in CompiledOrders.bin beside "
+              "it.\n#include \"Unix/CollationData.h\"\n\n"
+              "asm(\".section .rodata\\n.balign 16\\n.globl quorle_compiled_orders\\n"
+              ".hidden quorle_compiled_orders\\nquorle_compiled_orders:\\n"
+              ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
+              "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
+              "namespace platform::icu_text {\nnamespace {\n\n"
+              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n};\n"
+              "constexpr Compiled kCompiled[] = {\n";
     for (const LocaleOrder* order : orders) {
         std::vector<std::uint8_t> binary = Compile(order);
-        auto same = std::find(files.begin(), files.end(), binary);
-        if (same == files.end()) {
-            const std::size_t index = files.size();
-            std::ofstream out(directory + "/order-" + std::to_string(index) + ".bin",
-                              std::ios::binary);
-            out.write(reinterpret_cast<const char*>(binary.data()), std::streamsize(binary.size()));
-            if (!out)
-                Fail("cannot write " + directory, U_FILE_ACCESS_ERROR);
-            files.push_back(std::move(binary));
-            same = files.end() - 1;
+        std::size_t offset = 0;
+        auto same = std::find_if(binaries.begin(), binaries.end(), [&](const auto& known) {
+            return known.second == binary.size() &&
+                   std::equal(binary.begin(), binary.end(),
+                              all.begin() + std::ptrdiff_t(known.first));
+        });
+        if (same != binaries.end()) {
+            offset = same->first;
+        } else {
+            all.resize((all.size() + 15) / 16 * 16);
+            offset = all.size();
+            all.insert(all.end(), binary.begin(), binary.end());
+            binaries.emplace_back(offset, binary.size());
         }
-        fileOf.push_back(std::size_t(same - files.begin()));
+        source << "    {\"" << (order == nullptr ? "" : order->name) << "\", " << offset << ", "
+               << binary.size() << "},\n";
     }
-    std::vector<std::size_t> sizes;
-    for (const std::vector<std::uint8_t>& binary : files)
-        sizes.push_back(binary.size());
-
-    std::ofstream source(directory + "/CompiledOrders.cpp");
-    source << "// Made by quorle_compile_collation; the binaries beside this file.\n"
-              "#include \"Unix/CollationData.h\"\n\n";
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        source << "asm(\".section .rodata\\n.balign 16\\n.globl quorle_order_" << i
-               << "\\n.hidden quorle_order_" << i << "\\nquorle_order_" << i << ":\\n.incbin \\\""
-               << directory << "/order-" << i << ".bin\\\"\\n.previous\");\n"
-               << "extern \"C\" const std::uint8_t quorle_order_" << i << "[];\n";
-    source
-        << "\nnamespace platform::icu_text {\n\nCompiledOrder CompiledOrderOf(const LocaleOrder* "
-           "order) {\n    static const CompiledOrder compiled[] = {\n";
-    for (std::size_t file : fileOf)
-        source << "        {quorle_order_" << file << ", " << sizes[file] << "},\n";
-    source << "    };\n    return compiled[order == nullptr ? 0 : 1 + (order - kLocaleOrders)];\n"
-              "}\n\n} // namespace platform::icu_text\n";
-    if (!source)
+    source << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
+              "    for (const Compiled& compiled : kCompiled)\n"
+              "        if (compiled.name == name)\n"
+              "            return {quorle_compiled_orders + compiled.offset, compiled.size};\n"
+              "    return {nullptr, 0};\n}\n\n} // namespace platform::icu_text\n";
+    std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
+    out.close();
+    source.close();
+    if (!out || !source)
         Fail("cannot write " + directory, U_FILE_ACCESS_ERROR);
     return 0;
 }

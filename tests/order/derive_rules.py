@@ -2,7 +2,7 @@
 """Derives the Linux build's collation data from the Windows order.
 
     tests/order/derive_rules.py [--probe COMMAND] [--locales fr-FR,de-DE,...]
-                                [--out platform/Unix/generated/CollationRules.cpp]
+                                [--out platform/IcuText/generated/CollationRules.cpp]
 
 The Windows build orders lines with CompareStringA(NORM_IGNORECASE); the Linux
 build makes ICU sort keys that must order the same way. This script asks the
@@ -42,8 +42,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_PROBE = (os.path.join(ROOT, "scripts", "wine-run.sh") + " " +
                  os.path.join(ROOT, "build", "windows-test", "windows_order.exe"))
 DEFAULT_LOCALE = "en-US"  # the default table, with no exceptions of its own
-OUTPUT = "platform/Unix/generated/CollationRules.cpp"  # where the table goes, from the root
-HEADER = "Unix/CollationRules.h"  # what declares it
+OUTPUT = "platform/IcuText/generated/CollationRules.cpp"  # where the table goes, from the root
+HEADER = "IcuText/CollationRules.h"  # what declares it
 
 # ---------------------------------------------------------------- the repertoire
 
@@ -75,7 +75,7 @@ SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
 
 def repertoire():
     """Every character the Windows build can meet in an ANSI code page, but the
-    ideographs (ordered by ICU's tailoring, with the chain CollationData.cpp adds
+    ideographs (ordered by ICU's tailoring, with the chain IcuText/Rules.cpp adds
     under ja-JP, and measured on whole word lists and the order-case table)."""
     seen = {}
     for c in [chr(o) for o in range(1, 0x20) if o not in (10, 13)] + [chr(0x7F)]:

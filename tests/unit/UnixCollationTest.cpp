@@ -1,7 +1,8 @@
 // The collation data of the Linux build: which locale's order a run takes, and the
 // binaries compiled at build time, which must be the rules they were made from; and
 // the keys ICU makes in parts for long lines, which must be the keys made whole.
-#include "Unix/CollationData.h"
+#include "IcuText/IcuText.h"
+#include "platform/Internal.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Opening the collator of an order: from the binary the build compiled, or from its
 // rules. Kept apart from the rules themselves, which the build's compile tool links
 // before any binary exists.
-#include "Unix/CollationData.h"
+#include "IcuText/IcuText.h"
 
 namespace platform::icu_text {
 

@@ -9,7 +9,7 @@
 // relative to the assembler's include path, which the build gives) and finds each
 // order's binary in it by the order's name. A binary is only good for the ICU it
 // was made with; the program falls back to the rules when its ICU refuses one.
-#include "Unix/CollationData.h"
+#include "IcuText/IcuText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::size_t, std::size_t>> binaries; // offset, size
     std::ofstream source(directory + "/CompiledOrders.cpp");
     source << "// Made by quorle_compile_collation; the binaries are in CompiledOrders.bin beside "
-              "it.\n#include \"Unix/CollationData.h\"\n\n"
+              "it.\n#include \"IcuText/IcuText.h\"\n\n"
               "asm(\".section .rodata\\n.balign 16\\n.globl quorle_compiled_orders\\n"
               ".hidden quorle_compiled_orders\\nquorle_compiled_orders:\\n"
               ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"

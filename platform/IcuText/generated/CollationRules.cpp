@@ -7,8 +7,8 @@
 // versions are those installed where it was converted.
 //
 // ICU tailoring rules and tables that make the Linux build order lines as the
-// Windows build does, as Unix/CollationRules.h declares them.
-#include "Unix/CollationRules.h"
+// Windows build does, as IcuText/CollationRules.h declares them.
+#include "IcuText/CollationRules.h"
 
 namespace platform::icu_text {
 namespace {

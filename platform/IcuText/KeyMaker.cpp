@@ -273,7 +273,11 @@ struct KeyMaker::State {
     template <typename Unit, typename Next>
     void WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next);
     void WeighAscii(Weighing& w, UChar32 c);
+    // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
+    // kept for it, anything else by WeighByKind.
     void WeighNonAscii(Weighing& w, UChar32 c);
+    // By what the character is: an ideograph, kana, a word-sort or ignored character,
+    // or a letter, folded and spelled as letter and accents where it has them.
     void WeighByKind(Weighing& w, UChar32 c);
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);

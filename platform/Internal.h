@@ -9,6 +9,18 @@
 //   Collation.inc  SortKeyMaker
 // Hooks that return `int` give 0 on success, otherwise the text-file error code of
 // the failure: the error number the user knows from the Windows system.
+//
+// The translation units of each port:
+//   Windows  Process.cpp, Text.cpp, Collation.cpp, Files.cpp, each over the
+//            Windows/ .inc of its name (Windows/WindowsApi.h and CommandLine.h
+//            beside them); the system's collation and code pages, no ICU.
+//   Unix     Process.cpp, Text.cpp, Collation.cpp, Files.cpp, each over the Unix/
+//            .inc of its name; Text.inc and Collation.inc are thin layers over the
+//            component IcuText/ (IcuText.h), whose translation units linked in
+//            are CodeSets.cpp, KeyMaker.cpp, Collators.cpp, Rules.cpp,
+//            generated/CollationRules.cpp, the build's CompiledOrders.cpp (the
+//            binaries the compile tool, IcuText/CompileCollation.cpp, makes at
+//            build time) and, with ICU linked statically, IcuData.cpp.
 #pragma once
 
 #include "Platform.h"
@@ -106,6 +118,18 @@ inline std::size_t DoubleByteLength(std::string_view text, std::size_t offset, b
 // The most threads that make the keys of the lines in `text` faster together than
 // fewer do; 0 when there is no such bound.
 unsigned SortKeyThreadLimit(std::string_view text);
+
+} // namespace internal
+
+#if !defined(_WIN32)
+// For the Unix port's tests: the maker weighs UTF-8 in windows of at most
+// `utf8WindowBytes`, and makes ICU's key in parts of at most `keyPartBytes` for every
+// line weighed as more than `wholeKeyUnits` units (icu_text::SetKeyLimits).
+void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+                  std::size_t keyPartBytes);
+#endif
+
+namespace internal {
 
 // ---------------------------------------------------------------- Files.inc
 

@@ -6,7 +6,7 @@
 // with QUORLE_FUZZ_LOCALE and QUORLE_FUZZ_CODESET, it sets that locale itself, for
 // the code sets ICU's converters decode (a single-byte one, EUC-JP).
 #include "FuzzCheck.h"
-#include "Unix/CollationData.h"
+#include "platform/Internal.h"
 #include "platform/Platform.h"
 #include "quorle/LineOrder.h"
 

@@ -1,7 +1,8 @@
 // The collation data of the Linux build: which locale's order a run takes, and the
 // binaries compiled at build time, which must be the rules they were made from; and
 // the keys ICU makes in parts for long lines, which must be the keys made whole.
-#include "Unix/CollationData.h"
+#include "IcuText/IcuText.h"
+#include "platform/Internal.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -20,6 +22,8 @@ using platform::icu_text::ComposeRules;
 using platform::icu_text::FindLocaleOrder;
 using platform::icu_text::kLocaleOrders;
 using platform::icu_text::LocaleOrder;
+using platform::icu_text::OpenCollator;
+using platform::icu_text::UseCompiled;
 
 TEST(LocaleOrders, AreFoundByLocaleThenByLanguage) {
     const LocaleOrder* french = FindLocaleOrder("fr_FR");
@@ -40,14 +44,36 @@ TEST(LocaleOrders, AreFoundByLocaleThenByLanguage) {
     EXPECT_EQ(FindLocaleOrder("en_US"), nullptr);
 }
 
-// The keys ICU makes for a few lines of the locale's own kind, under `collator`.
+// Lines of many scripts and of what the rules place: accents, spelled as the key
+// maker gives them to ICU too (letter, joiner, accents), kana of every kind, word-sort
+// characters, digits and symbols, the extension kanji of code page 932.
+const std::vector<std::u16string>& CollationLines() {
+    static const std::vector<std::u16string> lines = {
+        u"coop",       u"co-op",     u"co\u034Fop", u"Côte",       u"co\u034Fte\u0302",
+        u"côté",       u"straße",    u"strasse",    u"å",          u"aa",
+        u"ää",         u"a\u0308",   u"æble",       u"øre",        u"cs",
+        u"ch",         u"ll",        u"ñ",          u"n\u0303",    u"ij",
+        u"ł",          u"ǆ",         u"þorn",       u"ð",          u"İstanbul",
+        u"ı",          u"ş",         u"ğ",          u"и\u0306",    u"й",
+        u"ё",          u"Ђ",         u"ΑΒΓ",        u"ά",          u"α\u0301",
+        u"ω",          u"שלום",      u"مرحبا",      u"ไทย",        u"เก",
+        u"한국",       u"あア",      u"ｱ",          u"がか\u3099", u"ぱﾊﾟ",
+        u"ゝゞヽヾ",   u"ー",        u"っつ",       u"ゃや",       u"ヴ",
+        u"々",         u"漢字",      u"\u9ED1",     u"\u7E8A",     u"\uFA11",
+        u"\u2170",     u"\uE000",    u"\u337B",     u"\u32A4",     u"①",
+        u"１２",       u"²",         u"½",          u"10",         u"9",
+        u"!",          u"'",         u"-",          u"\u2010",     u"\u2212",
+        u"\uFF0D",     u"\u0001",    u"_",          u"@",          u"€",
+        u"$",          u"℃",         u"㎏",         u"ﬁ",          u"ǅ",
+        u"\U00020B9F", u"\U0010FC11"};
+    return lines;
+}
+
+// The keys ICU makes for those lines under `collator`.
 std::vector<std::vector<std::uint8_t>> Keys(UCollator* collator) {
-    const std::vector<std::u16string> lines = {u"coop",    u"Côte", u"straße", u"å",
-                                               u"ää",      u"cs",   u"ch",     u"ñ",
-                                               u"и\u0306", u"あア", u"漢字",   u"!"};
     std::vector<std::vector<std::uint8_t>> keys;
-    for (const std::u16string& line : lines) {
-        std::vector<std::uint8_t> key(256);
+    for (const std::u16string& line : CollationLines()) {
+        std::vector<std::uint8_t> key(1024);
         int32_t length = ucol_getSortKey(collator, reinterpret_cast<const UChar*>(line.data()),
                                          int32_t(line.size()), key.data(), int32_t(key.size()));
         key.resize(std::size_t(length));
@@ -56,42 +82,51 @@ std::vector<std::vector<std::uint8_t>> Keys(UCollator* collator) {
     return keys;
 }
 
-// A binary compiled from out-of-date rules would order otherwise than the rules say;
-// every distinct collation is checked against its rules (a sample of them under the
-// sanitizers, where building from rules is slow).
-TEST(CompiledOrders, OrderAsTheirRulesDo) {
+// A binary compiled from out-of-date rules would order otherwise than the rules say:
+// each order's keys from its binary are the keys from its rules, compiled here.
+class CompiledOrders : public testing::TestWithParam<const LocaleOrder*> {};
+
+TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
+    const LocaleOrder* order = GetParam();
+    ASSERT_GT(CompiledOrderOf(order).size, 0u);
     UErrorCode status = U_ZERO_ERROR;
     UCollator* root = ucol_open("", &status);
-    ASSERT_TRUE(U_SUCCESS(status));
+    UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    const auto keys = Keys(binary);
+    for (const auto& key : keys)
+        ASSERT_FALSE(key.empty()); // ICU made a key
+    EXPECT_EQ(keys, Keys(fromRules));
+    ucol_close(fromRules);
+    ucol_close(binary);
+    ucol_close(root);
+}
+
+std::vector<const LocaleOrder*> AllOrders() {
     std::vector<const LocaleOrder*> orders{nullptr};
     for (const LocaleOrder& order : kLocaleOrders)
         orders.push_back(&order);
-    std::vector<const std::uint8_t*> checked;
-    for (std::size_t i = 0; i < orders.size(); ++i) {
-        const platform::icu_text::CompiledOrder compiled = CompiledOrderOf(orders[i]);
-        ASSERT_GT(compiled.size, 0u);
-        bool seen = false;
-        for (const std::uint8_t* data : checked)
-            seen = seen || data == compiled.data;
-        if (seen)
-            continue;
-        checked.push_back(compiled.data);
-        const char* name = orders[i] == nullptr ? "the default table" : orders[i]->name;
-        status = U_ZERO_ERROR;
-        UCollator* binary = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
-        ASSERT_TRUE(U_SUCCESS(status)) << name << ": " << u_errorName(status);
-        std::u16string rules = ComposeRules(orders[i], status);
-        UParseError where;
-        UCollator* fromRules =
-            ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), int32_t(rules.size()),
-                           UCOL_DEFAULT, UCOL_TERTIARY, &where, &status);
-        ASSERT_TRUE(U_SUCCESS(status)) << name << ": " << u_errorName(status);
-        ucol_setStrength(binary, UCOL_TERTIARY);
-        EXPECT_EQ(Keys(binary), Keys(fromRules)) << name;
-        ucol_close(fromRules);
-        ucol_close(binary);
-    }
-    ucol_close(root);
+    return orders;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, CompiledOrders, testing::ValuesIn(AllOrders()),
+                         [](const testing::TestParamInfo<const LocaleOrder*>& info) {
+                             std::string name =
+                                 info.param == nullptr ? "default" : info.param->name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+// Binaries are found by the order's name; a name the table lacks has none.
+TEST(CompiledOrderNames, FindTheOrdersBinary) {
+    EXPECT_EQ(platform::icu_text::CompiledOrderNamed("xx-YY").size, 0u);
+    EXPECT_GT(platform::icu_text::CompiledOrderNamed("").size, 0u);
+    EXPECT_EQ(platform::icu_text::CompiledOrderNamed("fr-FR").data,
+              CompiledOrderOf(FindLocaleOrder("fr_FR")).data);
 }
 
 // The maker of a locale's order, as a run under LC_ALL=`locale` has it (the code set

@@ -1,6 +1,6 @@
 // The Linux build's code set: which code sets the C library names are read as they
 // are, and which cannot stand for an ANSI code page and are read as the C locale's.
-#include "platform/Unix/Locale.h"
+#include "platform/IcuText/IcuText.h"
 
 #include <gtest/gtest.h>
 

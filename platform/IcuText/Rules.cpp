@@ -1,4 +1,6 @@
-#include "Unix/CollationData.h"
+// The rules of an order as ICU takes them, composed from the generated tables, and
+// the lookup of a locale's order.
+#include "IcuText/IcuText.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>

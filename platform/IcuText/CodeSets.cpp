@@ -1,4 +1,7 @@
-#include "Unix/Locale.h"
+// Code sets and their decoding: the code set of the locale in force, ICU's
+// converters with the system's replacement characters, Shift-JIS read by tables of
+// our own.
+#include "IcuText/IcuText.h"
 
 #include "Internal.h"
 
@@ -17,20 +20,6 @@ namespace {
 
 // ICU's converter for code page 932, whose well-formed pairs are the system's.
 constexpr const char* kShiftJisConverter = "windows-31j";
-
-// POSIX precedence: LC_ALL, then the category, then LANG; set but empty is unset.
-std::string LocaleName(const char* category) {
-    for (const char* variable : {"LC_ALL", category, "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return "";
-}
-
-bool IsPortableLocale(std::string_view name) {
-    return name.empty() || name == "C" || name == "POSIX";
-}
 
 std::string Squeezed(std::string_view name) {
     std::string out;
@@ -193,12 +182,6 @@ CodeSet CodeSetNamed(std::string_view name) {
 const CodeSet& ActiveCodeSet() {
     static const CodeSet codeSet = DecideCodeSet();
     return codeSet;
-}
-
-std::string CollationLocale() {
-    std::string name = LocaleName("LC_COLLATE");
-    name = name.substr(0, name.find_first_of(".@"));
-    return IsPortableLocale(name) ? "root" : name;
 }
 
 Converter OpenConverter(const CodeSet& codeSet) {

@@ -1,0 +1,43 @@
+// Opening the collator of an order: from the binary the build compiled, or from its
+// rules. Kept apart from the rules themselves, which the build's compile tool links
+// before any binary exists.
+#include "IcuText/IcuText.h"
+
+namespace platform::icu_text {
+
+UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
+                        UseCompiled use) {
+    if (U_FAILURE(status))
+        return nullptr;
+    const CompiledOrder compiled =
+        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0};
+    UCollator* collator = nullptr;
+    if (compiled.size > 0) {
+        collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
+        if (status == U_MEMORY_ALLOCATION_ERROR) {
+            ucol_close(collator);
+            return nullptr;
+        }
+        if (U_SUCCESS(status)) {
+            ucol_setStrength(collator, UCOL_TERTIARY);
+            return collator;
+        }
+        // Compiled for another ICU: the rules themselves, at a cost.
+        ucol_close(collator);
+        status = U_ZERO_ERROR;
+    }
+    std::u16string rules = ComposeRules(order, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    UParseError where;
+    collator = ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), int32_t(rules.size()),
+                              UCOL_DEFAULT, UCOL_TERTIARY, &where, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        return nullptr;
+    }
+    ucol_setStrength(collator, UCOL_TERTIARY);
+    return collator;
+}
+
+} // namespace platform::icu_text

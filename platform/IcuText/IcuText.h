@@ -1,0 +1,222 @@
+// Text as the Windows build has it, made of ICU: the component the Unix port is
+// built over, and the one header it offers.
+//
+// What it offers, and to whom:
+// - code sets and their decoding (the code set of the user's locale in place of
+//   the ANSI code page, Shift-JIS as code page 932 has it): the Unix port's text
+//   primitives (Unix/Text.inc) and its key maker;
+// - the key maker, which orders lines as CompareStringA with NORM_IGNORECASE does:
+//   the Unix port's SortKeyMaker (Unix/Collation.inc), a thin layer over it;
+// - the orders it weighs by (the generated tables of CollationRules.h, the rules
+//   composed from them, the binaries the build compiles from those rules): the
+//   build's compile tool (CompileCollation.cpp), and the tests, which check the
+//   binaries against the rules and the keys made in parts against the keys made
+//   whole.
+//
+// Its translation units: CodeSets.cpp (code sets, decoding, the locale's code set),
+// KeyMaker.cpp, Rules.cpp (the rules of an order, composed), Collators.cpp (an
+// order's collator, from its binary or its rules), generated/CollationRules.cpp
+// (the tables, written by tests/order/derive_rules.py), the binaries' lookup that
+// the compile tool writes into the build, and IcuData.cpp (ICU's data handed to ICU's
+// code linked into the program).
+#pragma once
+
+#include "IcuText/CollationRules.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/utypes.h>
+
+namespace platform::icu_text {
+
+// ---------------------------------------------------------------- code sets
+
+struct CodeSet {
+    std::string converterName; // an ICU converter name
+    bool utf8 = true;
+    // Code page 932, decoded by our own tables as the system decodes it: ICU's
+    // converter for it differs on byte sequences outside the code page and on three
+    // control characters.
+    bool shiftJis = false;
+
+    // Whether Decode needs a converter for this code set.
+    bool DecodesByConverter() const { return !utf8 && !shiftJis; }
+};
+
+// The code set the program reads text in for a code set the C library names
+// (nl_langinfo's CODESET). One that ICU does not know, or in which the bytes below
+// 0x80 are not ASCII, cannot be an ANSI code page, and is the C locale's: UTF-8.
+CodeSet CodeSetNamed(std::string_view name);
+
+// Decided once, for the locale in force as the C library has it (LC_ALL, LC_CTYPE,
+// LANG); a locale it does not have is C.
+const CodeSet& ActiveCodeSet();
+
+// A converter for the code set whose every invalid or unmappable byte sequence
+// decodes to U+FFFD. Owned by the caller. Decoding needs none for UTF-8 or
+// Shift-JIS; encoding Shift-JIS still does.
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+Converter OpenConverter(const CodeSet& codeSet);
+
+// Shift-JIS as code page 932 has it. Bytes 0x81-0x9F and 0xE0-0xFC lead a pair and
+// take the byte after it, unless it is the last or the next is a NUL; a pair the
+// code page has no character for, or whose second byte is no trail byte, is U+30FB,
+// the code page's default character, and so is a lead byte standing alone. The
+// single bytes outside ASCII and half-width kana have characters of their own
+// (0x80, and 0xA0 and 0xFD-0xFF in the private use area). ICU's converter for the
+// code page differs on all these, and exchanges 0x1A, 0x1C and 0x7F besides.
+struct ShiftJis {
+    static constexpr std::size_t kLeads = 60;
+    static constexpr UChar kDefault = 0x30FB;
+
+    static int LeadSlot(std::uint8_t byte) {
+        if (byte >= 0x81 && byte <= 0x9F)
+            return byte - 0x81;
+        if (byte >= 0xE0 && byte <= 0xFC)
+            return byte - 0xE0 + 31;
+        return -1;
+    }
+    // Each lead slot's 256 pairs, built from ICU's converter the first time.
+    static const UChar* Pairs();
+
+    // The character at bytes[i]; `i` moves past it. The pairs are looked up at the
+    // first pair met, so ASCII text never builds them.
+    UChar Next(const std::uint8_t* bytes, std::size_t& i, std::size_t length) {
+        const std::uint8_t byte = bytes[i++];
+        if (byte < 0x80)
+            return byte;
+        const int slot = LeadSlot(byte);
+        if (slot < 0) {
+            if (byte >= 0xA1 && byte <= 0xDF)
+                return UChar(0xFF61 + (byte - 0xA1));
+            if (byte == 0x80)
+                return 0x80;
+            return byte == 0xA0 ? 0xF8F0 : UChar(0xF8F1 + (byte - 0xFD));
+        }
+        if (i == length || bytes[i] == 0)
+            return kDefault;
+        if (pairs == nullptr)
+            pairs = Pairs();
+        return pairs[std::size_t(slot) * 256 + bytes[i++]];
+    }
+
+  private:
+    const UChar* pairs = nullptr;
+};
+
+// The bytes of the character at `offset` in Shift-JIS text.
+std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset);
+
+// Appends the text, decoded to UTF-16, to `out`; with `fold`, each code point
+// is replaced by its simple case folding. `converter` may be null for UTF-8 and
+// Shift-JIS.
+void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,
+            std::vector<UChar>& out);
+
+// ICU reports running out of memory as an error code; everything else is a fault
+// of ours or of the ICU data, reported as an I/O error with the ICU code.
+void CheckIcu(UErrorCode status);
+
+// ---------------------------------------------------------------- the orders
+
+// The order for an ICU-style locale name (ja_JP, fr, root), or the default table's
+// (nullptr) where no locale of that language differs from it.
+const LocaleOrder* FindLocaleOrder(std::string_view locale);
+
+// Under ja-JP the system gives the kanji of the NEC and IBM extensions of code
+// page 932 weights of their own after the second JIS level, in the order of their
+// IBM codes (0xFA5C-0xFC4B); ICU, which orders them by code point, gets a rule
+// chain for them. Some of them are compatibility ideographs that ICU takes as
+// their canonical equivalents (U+FA19 as U+795E, a kanji of the first level), which
+// no rule can part: the key maker passes each such ideograph to ICU as a
+// private-use character of plane 16 instead, which the chain places.
+bool PlacesExtensionKanji(const LocaleOrder* order);
+// The character ICU is given for the ideograph `c` under such an order: its stand-in
+// where it is a compatibility ideograph with a canonical equivalent, else itself.
+char32_t CompatibilityIdeographForIcu(char32_t c); // c from U+F900 to U+FAFF
+inline char32_t IdeographForIcu(char32_t c) {
+    return c >= 0xF900 && c < 0xFB00 ? CompatibilityIdeographForIcu(c) : c;
+}
+
+// The full rules of an order, as ICU takes them: the default table, then ICU's own
+// tailoring for the locale, then the locale's rules, then the system's script
+// order in place of ICU's. `order` may be nullptr (the default table).
+std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status);
+
+// The rules compiled when the program was built, in ICU's binary form, for an order
+// by its name ("" for the default table); empty where the build made none.
+struct CompiledOrder {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+CompiledOrder CompiledOrderNamed(std::string_view name);
+inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
+    return CompiledOrderNamed(order == nullptr ? "" : order->name);
+}
+
+// The collator of an order (nullptr: the default table), at tertiary strength, opened
+// on `root` (ICU's root collator, which must outlive it): from the compiled binary,
+// or from the rules where there is none or the run's ICU refuses it, as one made for
+// another ICU. Tests ask for the rules alone, to check the binaries against them.
+enum class UseCompiled { Yes, No };
+UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
+                        UseCompiled use = UseCompiled::Yes);
+
+// ICU takes a text and makes its key in one call only while both fit an int32_t.
+// The key maker makes ICU's key in one call for a line weighed as at most this many
+// UTF-16 units: no unit weighs much more than the 43 bytes of U+FDFA, which stands
+// for 18 letters, so that key is far below INT32_MAX bytes.
+constexpr std::size_t kWholeKeyUnits = std::size_t(1) << 22;
+// A longer line's key is made in parts of at most this many bytes. A call that gets
+// past the first level adds a whole level to what it counts in an int32_t: ICU
+// builds each later level in a buffer it doubles in an int32_t, which stops doubling
+// short of 1.6 GB, and a level grown past that by small steps is beyond its reach.
+// Each call walks the line again, so the parts are as large as that leaves room for.
+constexpr std::size_t kKeyPartBytes = std::size_t(1) << 29;
+static_assert(kWholeKeyUnits * 4 + 16 <= std::size_t(INT32_MAX), "the first guess at a key");
+
+// ---------------------------------------------------------------- the key maker
+
+// Turns lines of the active code set into sort keys of the order of
+// `collationLocale` (an ICU-style locale name: fr_FR, root): byte strings whose
+// memcmp order is the order of the lines, case ignored. One maker per thread.
+class KeyMaker {
+  public:
+    explicit KeyMaker(std::string_view collationLocale);
+    ~KeyMaker();
+    // A maker of its own that makes the same keys, for another thread: much cheaper
+    // than opening the collation again.
+    KeyMaker(const KeyMaker& model);
+    KeyMaker& operator=(const KeyMaker&) = delete;
+
+    // Appends the key of `line` to `out` and returns its length.
+    std::size_t AppendKey(std::string_view line, std::vector<std::uint8_t>& out);
+    // Compares as the keys do, but by ICU's own comparison and the sections side by
+    // side, so that it checks how the keys are put together: <0, 0, >0.
+    int Compare(std::string_view a, std::string_view b);
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state;
+    friend void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes,
+                             std::size_t wholeKeyUnits, std::size_t keyPartBytes);
+};
+
+// For tests: the maker weighs UTF-8 in windows of at most `utf8WindowBytes` (as it
+// does past INT32_MAX), and makes ICU's key in parts of at most `keyPartBytes` for
+// every line weighed as more than `wholeKeyUnits` units (none above its default).
+void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+                  std::size_t keyPartBytes);
+
+} // namespace platform::icu_text

@@ -1,0 +1,744 @@
+// The key maker: collation over ICU, in the order of the system the program was made for:
+// CompareStringA with NORM_IGNORECASE, which the Windows build calls. ICU weighs
+// the characters, with tailoring rules derived from that order (CollationRules.h);
+// a line is decoded from the code set (bad bytes become U+FFFD, in Shift-JIS the
+// code page's default character, as the system decodes them) and case-folded
+// first, and what that order weighs in a way of its own is taken out of the text
+// and weighed here, in sections after ICU's key:
+//
+//   ICU's key (letters, accents, widths) 01 kana 01 word sort
+//
+// - Kana. Katakana, half-width and small kana are collated as the hiragana they
+//   stand for, length and iteration marks as what they repeat; what tells them
+//   apart comes after all of ICU's levels, run by run over the kana of the line:
+//   size (small first), mark (none, iteration, length), type (katakana first),
+//   width (half first); each run leaves out its last kana of the common kind.
+// - Word sort. The hyphen, the apostrophe and the control characters weigh nothing
+//   but a last tie-break: by their place, counted in weighed characters before
+//   them (the later, the sooner), then by their own weight; so coop < co-op < cop.
+//
+// Before ICU, accented Latin, Greek and Cyrillic letters are spelled as their letter
+// and accents (that order adds an accent's weight to its letter's, and the rules give
+// ICU's accents its order), and the characters it ignores are left out.
+//
+// Both sections are left out when empty, so that most keys are ICU's alone; ICU's
+// key ends in 00, below the 01 that starts them, so a line without them comes first.
+#include "IcuText/IcuText.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
+namespace platform::icu_text {
+namespace {
+
+constexpr std::uint8_t kSectionStart = 0x01;
+constexpr UChar32 kLast = 0xFFFF; // ICU's greatest primary: a mark with nothing to repeat
+constexpr UChar kJoiner = 0x034F; // weighs nothing, but no contraction reaches over it
+
+// The vowel each hiragana from U+3041 to U+3096 ends in, which a length mark repeats.
+constexpr char16_t kVowels[] =
+    u"ああいいううええおおああいいううええおおああいいううええおおああいいうううええおお"
+    u"あいうえおあああいいいうううえええおおおあいうえおああううおおあいうえおああいえおん"
+    u"うあえ";
+static_assert(std::size(kVowels) - 1 == 0x3096 - 0x3041 + 1);
+
+// Half-width katakana from U+FF66 to U+FF9D, as the full-width katakana they stand for.
+constexpr char16_t kHalfWidthKatakana[] =
+    u"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナ"
+    u"ニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
+static_assert(std::size(kHalfWidthKatakana) - 1 == 0xFF9D - 0xFF66 + 1);
+
+// The kana weights. A run leaves out the kana at its end that have the common
+// weight (full size, no mark, hiragana, full width), so that most kana cost
+// nothing; its end weighs as that common weight does, so it is above the others
+// but in the mark run, where the common weight is the lowest.
+enum : std::uint8_t { kSmall = 3, kFullSize = 4 };
+enum : std::uint8_t { kNoMark = 3, kIterationMark = 4, kLengthMark = 5 };
+enum : std::uint8_t { kKatakana = 3, kHiragana = 4 };
+enum : std::uint8_t { kHalfWidth = 3, kFullWidth = 4 };
+constexpr std::uint8_t kCommonWeights[4] = {kFullSize, kNoMark, kHiragana, kFullWidth};
+constexpr std::uint8_t kRunEnds[4] = {0xFF, 0x02, 0xFF, 0xFF};
+
+} // namespace
+
+struct Kana {
+    UChar32 hiragana = 0; // full-size, 0 for no kana
+    std::uint8_t size = kFullSize, type = kHiragana, width = kFullWidth;
+};
+
+namespace {
+
+Kana KanaOf(UChar32 c) {
+    Kana kana;
+    if (c >= 0xFF66 && c <= 0xFF9D) {
+        c = kHalfWidthKatakana[c - 0xFF66];
+        kana.width = kHalfWidth;
+    }
+    if (c >= 0x30A1 && c <= 0x30F6) {
+        c -= 0x60;
+        kana.type = kKatakana;
+    }
+    if (c < 0x3041 || c > 0x3096)
+        return {};
+    switch (c) {
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049: // ぁぃぅぇぉ
+    case 0x3063:
+    case 0x3083:
+    case 0x3085:
+    case 0x3087:
+    case 0x308E: // っゃゅょゎ
+        kana.size = kSmall;
+        ++c;
+        break;
+    case 0x3095: // ゕ
+        kana.size = kSmall;
+        c = 0x304B;
+        break;
+    case 0x3096: // ゖ
+        kana.size = kSmall;
+        c = 0x3051;
+        break;
+    }
+    kana.hiragana = c;
+    return kana;
+}
+
+// The voiced sound marks, combining or not, weigh alike and apart from the voiced
+// kana written as one character, so they go to ICU as one tailored mark each.
+UChar32 VoicedMarkFor(UChar32 c) {
+    switch (c) {
+    case 0x3099:
+    case 0x309B:
+        return 0xFF9E;
+    case 0x309A:
+    case 0x309C:
+        return 0xFF9F;
+    default:
+        return c;
+    }
+}
+
+} // namespace
+
+// What a line gives ICU and the two sections. (This and Kana are out of the
+// anonymous namespace, as the maker's state holds them.)
+struct WeighedLine {
+    std::vector<UChar> buffer; // the text, at its start; only ever grows
+    std::size_t length = 0;
+    // Each kana's size, mark, type and width weights; each of the four is a run.
+    std::vector<std::array<std::uint8_t, 4>> kana;
+    std::vector<std::uint8_t> wordSort;
+
+    void Clear() {
+        length = 0;
+        kana.clear();
+        wordSort.clear();
+    }
+    bool HasSections() const { return !kana.empty() || !wordSort.empty(); }
+    void AppendSections(std::vector<std::uint8_t>& out) const {
+        out.push_back(kSectionStart);
+        for (std::size_t r = 0; r < 4; ++r) {
+            std::size_t kept = kana.size();
+            while (kept > 0 && kana[kept - 1][r] == kCommonWeights[r])
+                --kept;
+            for (std::size_t k = 0; k < kept; ++k)
+                out.push_back(kana[k][r]);
+            out.push_back(kRunEnds[r]);
+        }
+        out.push_back(kSectionStart);
+        out.insert(out.end(), wordSort.begin(), wordSort.end());
+    }
+};
+
+namespace {
+
+// ICU counts a text in an int32_t: a longer one is beyond what it can weigh.
+int32_t IcuLength(const WeighedLine& w) {
+    if (w.length > std::size_t(INT32_MAX))
+        RaiseOutOfMemory();
+    return int32_t(w.length);
+}
+
+} // namespace
+
+struct KeyMaker::State {
+    const CodeSet& codeSet = ActiveCodeSet();
+    // ICU's objects. A copy of the state opens a converter of its own and clones the
+    // collator, which shares the compiled tables: far cheaper than opening it anew.
+    struct Handles {
+        Converter converter;
+        UCollator* root = nullptr; // the base the compiled rules are opened on
+        UCollator* collator = nullptr;
+
+        Handles() = default;
+        Handles(const Handles& model) {
+            if (model.converter)
+                converter = OpenConverter(ActiveCodeSet());
+            UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+            collator = ucol_clone(model.collator, &status);
+#else
+            collator = ucol_safeClone(model.collator, nullptr, nullptr, &status);
+#endif
+            CheckIcu(status);
+        }
+        Handles& operator=(const Handles&) = delete;
+        ~Handles() {
+            ucol_close(collator);
+            ucol_close(root);
+        }
+    } icu;
+    const UNormalizer2* nfc = nullptr;
+    const UNormalizer2* nfd = nullptr;
+    std::u32string_view lengthMarks;   // the locale's, besides ー and ｰ
+    bool kanaArePlain = true;          // no kana is a word-sort, ignored or length-mark character
+    bool extensionKanjiPlaced = false; // compatibility ideographs go to ICU as stand-ins
+    std::array<std::uint16_t, 128> asciiWordSort{};
+    std::vector<WordSortWeight> otherWordSort; // sorted
+    std::vector<UChar> decoded;
+    std::vector<std::uint8_t> keyRoom;
+    // ICU indexes text in an int32_t: UTF-8 is weighed in windows of at most
+    // `utf8WindowBytes`, and a line weighed as more than `wholeKeyUnits` units has its
+    // key made in parts of at most `keyPartBytes`. (Lowered by tests, to reach these
+    // with short lines.)
+    std::size_t utf8WindowBytes = INT32_MAX - 3;
+    std::size_t wholeKeyUnits = kWholeKeyUnits;
+    std::size_t keyPartBytes = kKeyPartBytes;
+    WeighedLine weighed, other, spelling;
+    // The accented Latin letters from U+00C0 to U+024F as they go to ICU: folded and
+    // spelled as letter and accents, with the places they count. Each is spelled the
+    // first time it is met, as European text is full of them; only in UTF-8, where
+    // they are common.
+    struct Spelled {
+        UChar units[4];
+        bool known = false;      // spelled, or found to be weighed by kind
+        std::uint8_t length = 0; // 0: WeighByKind weighs it
+        std::uint8_t places = 0;
+    };
+    std::array<Spelled, 0x250 - 0xC0> latin{};
+
+    std::uint16_t WordSortWeightOf(UChar32 c) const {
+        if (c < 0x80)
+            return asciiWordSort[std::size_t(c)];
+        auto at = std::lower_bound(
+            otherWordSort.begin(), otherWordSort.end(), c,
+            [](const WordSortWeight& w, UChar32 x) { return UChar32(w.character) < x; });
+        return at != otherWordSort.end() && UChar32(at->character) == c ? at->weight : 0;
+    }
+
+    // A line of more than `utf8WindowBytes` is weighed by a loop of its own, so that
+    // the common one is compiled as if there were none.
+    void Weigh(std::string_view line, WeighedLine& out) {
+        if (line.size() <= utf8WindowBytes)
+            WeighLine<false>(line, out);
+        else
+            WeighLine<true>(line, out);
+    }
+    void AppendIcuKeyInParts(const WeighedLine& w, std::vector<std::uint8_t>& out);
+
+  private:
+    template <bool kLong> void WeighLine(std::string_view line, WeighedLine& out);
+    // Where a line's weighing stands.
+    struct Weighing {
+        WeighedLine& out;
+        UChar* end;              // of the text written so far
+        UChar* limit;            // of the room made for it
+        std::uint32_t place = 0; // weighed characters so far, for word sort
+        UChar32 previous = -1;   // the last character given to ICU
+        Kana previousKana{};     // and its kana, when it was one
+    };
+    // The most UTF-16 units one character is weighed as: up to 8 units of letter and
+    // accents, each of which may stand for a character of two units.
+    static constexpr std::size_t kMostUnitsOfOne = 16;
+
+    static void MakeRoom(Weighing& w, std::size_t units) {
+        if (std::size_t(w.limit - w.end) < units)
+            Grow(w, units);
+    }
+    static void Grow(Weighing& w, std::size_t units);
+    // Weighs the `length` code units at `units`, ASCII one at a time and every other
+    // character as `next(i)` reads it from units[i], moving `i` past it.
+    template <typename Unit, typename Next>
+    void WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next);
+    void WeighAscii(Weighing& w, UChar32 c);
+    // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
+    // kept for it, anything else by WeighByKind.
+    void WeighNonAscii(Weighing& w, UChar32 c);
+    // By what the character is: an ideograph, kana, a word-sort or ignored character,
+    // or a letter, folded and spelled as letter and accents where it has them.
+    void WeighByKind(Weighing& w, UChar32 c);
+    const Spelled& SpellingOf(UChar32 c);
+    void WeighLetter(Weighing& w, UChar32 c);
+    static void AddWordSort(Weighing& w, std::uint16_t weight);
+    static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
+    static void Put(Weighing& w, UChar32 c) {
+        if (c <= 0xFFFF) {
+            *w.end++ = UChar(c);
+        } else {
+            *w.end++ = U16_LEAD(c);
+            *w.end++ = U16_TRAIL(c);
+        }
+    }
+};
+
+namespace {
+
+void SetWordSortWeights(KeyMaker::State& s, const LocaleOrder* order) {
+    std::vector<WordSortWeight> all(std::begin(kWordSortWeights), std::end(kWordSortWeights));
+    if (order != nullptr) {
+        for (const WordSortWeight& change : order->wordSort) {
+            auto same = std::find_if(all.begin(), all.end(), [&](const WordSortWeight& w) {
+                return w.character == change.character;
+            });
+            if (same != all.end())
+                all.erase(same);
+            if (change.weight != 0)
+                all.push_back(change);
+        }
+    }
+    for (const WordSortWeight& w : all) {
+        if (w.character < 0x80)
+            s.asciiWordSort[w.character] = w.weight;
+        else
+            s.otherWordSort.push_back(w);
+    }
+    std::sort(s.otherWordSort.begin(), s.otherWordSort.end(),
+              [](const auto& a, const auto& b) { return a.character < b.character; });
+}
+
+// How many weighed characters `c` is, for the place of a word-sort character.
+std::uint32_t PlaceCountOf(UChar32 c) {
+    if (c < 0x80)
+        return 1;
+    auto at =
+        std::lower_bound(std::begin(kPlaceCounts), std::end(kPlaceCounts), c,
+                         [](const PlaceCount& p, UChar32 x) { return UChar32(p.character) < x; });
+    if (at != std::end(kPlaceCounts) && UChar32(at->character) == c)
+        return at->count;
+    switch (u_charType(c)) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+    case U_CONTROL_CHAR:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+UChar32 Fold(UChar32 c) {
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    if ((c >= 0x3000 && c < 0xA000) || (c >= 0xAC00 && c < 0xD800)) // no letter case here
+        return c;
+    for (char32_t unfolded : kUnfolded)
+        if (UChar32(unfolded) == c)
+            return c;
+    return u_foldCase(c, U_FOLD_CASE_DEFAULT);
+}
+
+bool IsKanaBlock(UChar32 c) {
+    return (c >= 0x3041 && c < 0x3100) || (c >= 0xFF66 && c < 0xFFA0);
+}
+
+// Ideographs and Hangul syllables: none is weighed in a way of its own.
+bool IsPlainIdeograph(UChar32 c) {
+    return (c >= 0x3400 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4) ||
+           (c >= 0xF900 && c < 0xFB00) || (c >= 0x20000 && c < 0x40000);
+}
+
+// The Latin, Greek and Cyrillic letters written as one character with accents (not
+// kana, whose voiced forms weigh apart from kana and a voiced mark, nor Hangul).
+bool IsDecomposedForIcu(UChar32 c) {
+    return (c >= 0xC0 && c < 0x250) || (c >= 0x1E00 && c < 0x2000) || (c >= 0x370 && c < 0x530);
+}
+
+UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
+    UChar decomposition[4];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = unorm2_getRawDecomposition(nfc, c, decomposition, 4, &status);
+    if (U_FAILURE(status) || length < 2)
+        return c;
+    UChar32 first;
+    int32_t i = 0;
+    U16_NEXT(decomposition, i, length, first);
+    return first;
+}
+
+} // namespace
+
+template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, WeighedLine& out) {
+    out.Clear();
+    // An ASCII character gives one UTF-16 unit, written without a check: the room left
+    // is kept at least one unit for each code unit of the line still to weigh. Any
+    // other character is checked for, as an accented letter can give more units than
+    // it has bytes (U+01D5, two bytes, is three: U, diaeresis, macron).
+    std::vector<UChar>& text = out.buffer;
+    std::size_t room = line.size();
+    if (codeSet.DecodesByConverter()) {
+        decoded.clear();
+        Decode(codeSet, icu.converter.get(), line, false, decoded);
+        room = decoded.size();
+    }
+    room += kMostUnitsOfOne;
+    if (text.size() < room)
+        text.resize(room);
+    Weighing w{out, text.data(), text.data() + text.size()};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+    const std::size_t size = line.size();
+    if (codeSet.utf8) {
+        auto weigh = [&](const std::uint8_t* from, std::size_t length) {
+            WeighUnits(w, from, length, [&](std::size_t& i) {
+                int32_t at = int32_t(i);
+                UChar32 c;
+                U8_NEXT(from, at, int32_t(length), c);
+                i = std::size_t(at);
+                return c < 0 ? 0xFFFD : c;
+            });
+        };
+        if constexpr (!kLong) {
+            weigh(bytes, size);
+        } else {
+            // ICU's step indexes in an int32_t: a longer line is weighed in windows,
+            // each taking the trail bytes after it that a character in it may claim.
+            for (std::size_t start = 0; start < size;) {
+                std::size_t end = start + std::min(size - start, utf8WindowBytes);
+                for (int trail = 0; end < size && trail < 3 && U8_IS_TRAIL(bytes[end]); ++trail)
+                    ++end;
+                MakeRoom(w, end - start + kMostUnitsOfOne);
+                weigh(bytes + start, end - start);
+                start = end;
+            }
+        }
+    } else if (codeSet.shiftJis) {
+        ShiftJis reader;
+        WeighUnits(w, bytes, size,
+                   [&](std::size_t& i) { return UChar32(reader.Next(bytes, i, size)); });
+    } else {
+        const UChar* units = decoded.data();
+        const std::size_t length = decoded.size();
+        WeighUnits(w, units, length, [&](std::size_t& i) {
+            UChar32 c;
+            U16_NEXT(units, i, length, c);
+            return c;
+        });
+    }
+    out.length = std::size_t(w.end - text.data());
+}
+
+template <typename Unit, typename Next>
+void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next) {
+    for (std::size_t i = 0; i < length;) {
+        if (units[i] < 0x80) { // the common case, kept cheap
+            WeighAscii(w, units[i++]);
+            continue;
+        }
+        const UChar32 c = next(i);
+        MakeRoom(w, length - i + kMostUnitsOfOne);
+        WeighNonAscii(w, c);
+    }
+}
+
+void KeyMaker::State::Grow(Weighing& w, std::size_t units) {
+    std::vector<UChar>& text = w.out.buffer;
+    const std::size_t written = std::size_t(w.end - text.data());
+    text.resize(std::max(2 * text.size(), written + units));
+    w.end = text.data() + written;
+    w.limit = text.data() + text.size();
+}
+
+void KeyMaker::State::WeighAscii(Weighing& w, UChar32 c) {
+    if (std::uint16_t weight = asciiWordSort[std::size_t(c)]; weight != 0) {
+        AddWordSort(w, weight);
+        return;
+    }
+    if (c == 0) // weighs nothing at all
+        return;
+    c = c >= 'A' && c <= 'Z' ? c + 32 : c;
+    *w.end++ = UChar(c);
+    ++w.place;
+    w.previous = c;
+    w.previousKana = {};
+}
+
+void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
+    const std::uint32_t later = UINT32_MAX - w.place;
+    std::vector<std::uint8_t>& section = w.out.wordSort;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        section.push_back(std::uint8_t(later >> shift));
+    section.push_back(std::uint8_t(weight >> 8));
+    section.push_back(std::uint8_t(weight));
+    // It still parts the letters around it: co-op's o-o and Danish CIA-agent's a-a
+    // are not taken as one letter. The grapheme joiner, which ICU ignores, keeps them
+    // apart.
+    *w.end++ = kJoiner;
+}
+
+void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
+    if (c >= 0xC0 && c < 0x250 && codeSet.utf8) {
+        const Spelled& spelled = SpellingOf(c);
+        if (spelled.length != 0) {
+            for (std::uint8_t i = 0; i < spelled.length; ++i)
+                *w.end++ = spelled.units[i];
+            w.place += spelled.places;
+            w.previous = spelled.units[0];
+            w.previousKana = {};
+            return;
+        }
+    }
+    WeighByKind(w, c);
+}
+
+// The letter weighed on its own by kind; kept when it comes out as plain text, which
+// is all a spelling from the table can give.
+const KeyMaker::State::Spelled& KeyMaker::State::SpellingOf(UChar32 c) {
+    Spelled& spelled = latin[std::size_t(c - 0xC0)];
+    if (spelled.known)
+        return spelled;
+    spelled.known = true;
+    WeighedLine& alone = spelling;
+    alone.Clear();
+    if (alone.buffer.size() < kMostUnitsOfOne)
+        alone.buffer.resize(kMostUnitsOfOne);
+    Weighing w{alone, alone.buffer.data(), alone.buffer.data() + alone.buffer.size()};
+    WeighByKind(w, c);
+    alone.length = std::size_t(w.end - alone.buffer.data());
+    if (alone.HasSections() || alone.length == 0 || alone.length > 4)
+        return spelled;
+    std::copy(alone.buffer.begin(), alone.buffer.begin() + std::ptrdiff_t(alone.length),
+              spelled.units);
+    for (std::size_t i = 0; i < alone.length; ++i)
+        spelled.places = std::uint8_t(spelled.places + PlaceCountOf(alone.buffer[i]));
+    spelled.length = std::uint8_t(alone.length);
+    return spelled;
+}
+
+void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
+    if (IsPlainIdeograph(c)) { // most of a Japanese or Chinese line: kept cheap too
+        if (extensionKanjiPlaced)
+            c = UChar32(IdeographForIcu(char32_t(c)));
+        Put(w, c);
+        ++w.place;
+        w.previous = c;
+        w.previousKana = {};
+        return;
+    }
+    if (IsKanaBlock(c) && kanaArePlain) { // no case, no word sort, nothing ignored
+        if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30F6)) {
+            // Kana that is no mark: the rest of a Japanese line, kept cheap as well.
+            PutKana(w, KanaOf(c), kNoMark);
+            return;
+        }
+        WeighLetter(w, c);
+        return;
+    }
+    if (std::uint16_t weight = WordSortWeightOf(c); weight != 0) {
+        AddWordSort(w, weight);
+        return;
+    }
+    if (std::binary_search(std::begin(kIgnored), std::end(kIgnored), char32_t(c)))
+        return;
+    c = Fold(c);
+    if (IsDecomposedForIcu(c)) {
+        // An accented letter goes to ICU as its letter and accents, which the rules
+        // weigh as the system adds up an accented letter's weight. (Tailoring the
+        // letters written as one character instead would make every plain letter
+        // start a contraction, slowing every key.)
+        UChar decomposition[8];
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = unorm2_getDecomposition(nfd, c, decomposition, 8, &status);
+        if (U_SUCCESS(status) && length > 0) {
+            for (int32_t i = 0; i < length;) {
+                UChar32 part;
+                U16_NEXT(decomposition, i, length, part);
+                WeighLetter(w, part);
+            }
+            return;
+        }
+    }
+    WeighLetter(w, c);
+}
+
+void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
+    c = VoicedMarkFor(c);
+    if (c == 0xFF9E || c == 0xFF9F) {
+        // Part of the kana before it: what a mark after it repeats is that kana.
+        Put(w, c);
+        return;
+    }
+    Kana kana = KanaOf(c);
+    std::uint8_t mark = kNoMark;
+    const bool isLength =
+        c == 0x30FC || c == 0xFF70 || // ー ｰ
+        (!lengthMarks.empty() && lengthMarks.find(char32_t(c)) != lengthMarks.npos);
+    const bool iteration = c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
+    if (isLength || iteration || c == 0x3005) { // ー ｰ, ゝ ゞ ヽ ヾ, 々
+        if (w.previous < 0) {
+            c = kLast;
+        } else if (c != 0x3005 && w.previousKana.hiragana != 0) {
+            // A mark after kana is the kana it repeats, of that kana's size and type.
+            const Kana& before = w.previousKana;
+            UChar32 repeated = before.hiragana;
+            if (isLength)
+                repeated = kVowels[repeated - 0x3041];
+            else if (c == 0x309E || c == 0x30FE) // voiced iteration
+                repeated = unorm2_composePair(nfc, Unvoiced(nfc, repeated), 0x3099);
+            else
+                repeated = Unvoiced(nfc, repeated);
+            if (repeated < 0)
+                repeated = before.hiragana;
+            kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
+            mark = isLength ? kLengthMark : kIterationMark;
+        } else {
+            c = w.previous; // after anything else, that character again
+            kana = {};
+        }
+    }
+    if (kana.hiragana != 0) {
+        PutKana(w, kana, mark);
+        return;
+    }
+    Put(w, c);
+    w.place += PlaceCountOf(c);
+    w.previous = c;
+    w.previousKana = {};
+}
+
+// Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
+// go to the kana section.
+void KeyMaker::State::PutKana(Weighing& w, const Kana& kana, std::uint8_t mark) {
+    w.out.kana.push_back({kana.size, mark, kana.type, kana.width});
+    Put(w, kana.hiragana);
+    ++w.place;
+    w.previous = kana.hiragana;
+    w.previousKana = kana;
+}
+
+KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<State>()) {
+    State& s = *state;
+    if (s.codeSet.DecodesByConverter())
+        s.icu.converter = OpenConverter(s.codeSet);
+    UErrorCode status = U_ZERO_ERROR;
+    s.nfc = unorm2_getNFCInstance(&status);
+    s.nfd = unorm2_getNFDInstance(&status);
+    CheckIcu(status);
+    const LocaleOrder* order = FindLocaleOrder(collationLocale);
+    SetWordSortWeights(s, order);
+    if (order != nullptr)
+        s.lengthMarks = order->lengthMarks;
+    s.extensionKanjiPlaced = PlacesExtensionKanji(order);
+    for (char32_t ignored : kIgnored)
+        s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(ignored));
+    for (const WordSortWeight& w : s.otherWordSort)
+        s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(w.character));
+    for (char32_t mark : s.lengthMarks)
+        s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(mark));
+    s.icu.root = ucol_open("", &status);
+    CheckIcu(status);
+    s.icu.collator = OpenCollator(order, s.icu.root, status);
+    CheckIcu(status);
+}
+
+KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}
+
+KeyMaker::~KeyMaker() = default;
+
+std::size_t KeyMaker::AppendKey(std::string_view line, std::vector<std::uint8_t>& out) {
+    State& s = *state;
+    WeighedLine& w = s.weighed;
+    s.Weigh(line, w);
+    std::size_t start = out.size();
+    // Keys run to a few bytes per character; the guess is corrected when short. The
+    // key is made in room of the maker's own, which only grows, so that no room is
+    // cleared for each line.
+    if (w.length > s.wholeKeyUnits) {
+        s.AppendIcuKeyInParts(w, out);
+    } else {
+        // Within the limit the guess, the room and the key all fit ICU's int32_t.
+        std::vector<std::uint8_t>& room = s.keyRoom;
+        std::size_t guess = w.length * 4 + 16;
+        if (room.size() < guess)
+            room.resize(guess);
+        int32_t length = ucol_getSortKey(s.icu.collator, w.buffer.data(), int32_t(w.length),
+                                         room.data(), int32_t(room.size()));
+        if (length <= 0)
+            CheckIcu(U_MEMORY_ALLOCATION_ERROR);
+        if (std::size_t(length) > room.size()) {
+            room.resize(std::size_t(length));
+            ucol_getSortKey(s.icu.collator, w.buffer.data(), int32_t(w.length), room.data(),
+                            length);
+        }
+        out.insert(out.end(), room.begin(), room.begin() + length);
+    }
+    if (w.HasSections()) {
+        out.pop_back(); // ICU's closing 00
+        w.AppendSections(out);
+    }
+    return out.size() - start;
+}
+
+// The key ICU's whole call makes, made part by part: each call walks the text again
+// from the start of the level it stands in and skips the bytes of that level it gave
+// before, so the parts are large. ICU's iterator counts the text in an int32_t, and
+// the bytes of a level already given and those asked for must fit one as well.
+void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std::uint8_t>& out) {
+    UCharIterator text;
+    uiter_setString(&text, w.buffer.data(), IcuLength(w));
+    std::uint32_t where[2] = {0, 0}; // the level, and the bytes of it given so far
+    const std::size_t part = std::min(w.length * 4 + 16, keyPartBytes);
+    for (;;) {
+        const std::size_t count = std::min(part, std::size_t(INT32_MAX) - where[1]);
+        if (count == 0)
+            RaiseOutOfMemory();
+        const std::size_t at = out.size();
+        out.resize(at + count);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = ucol_nextSortKeyPart(icu.collator, &text, where, out.data() + at,
+                                                    int32_t(count), &status);
+        CheckIcu(status);
+        out.resize(at + std::size_t(length));
+        if (std::size_t(length) < count)
+            break;
+    }
+    out.push_back(0); // the closing 00 of ICU's whole key, which the parts leave out
+}
+
+void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+                  std::size_t keyPartBytes) {
+    maker.state->utf8WindowBytes = std::clamp<std::size_t>(utf8WindowBytes, 1, INT32_MAX - 3);
+    maker.state->wholeKeyUnits = std::min(wholeKeyUnits, kWholeKeyUnits);
+    maker.state->keyPartBytes = std::clamp<std::size_t>(keyPartBytes, 1, kKeyPartBytes);
+}
+
+int KeyMaker::Compare(std::string_view a, std::string_view b) {
+    State& s = *state;
+    s.Weigh(a, s.weighed);
+    s.Weigh(b, s.other);
+    const UCollationResult order =
+        ucol_strcoll(s.icu.collator, s.weighed.buffer.data(), IcuLength(s.weighed),
+                     s.other.buffer.data(), IcuLength(s.other));
+    if (order != UCOL_EQUAL)
+        return int(order);
+    std::vector<std::uint8_t> sa, sb;
+    if (s.weighed.HasSections())
+        s.weighed.AppendSections(sa);
+    if (s.other.HasSections())
+        s.other.AppendSections(sb);
+    return std::lexicographical_compare(sa.begin(), sa.end(), sb.begin(), sb.end())   ? -1
+           : std::lexicographical_compare(sb.begin(), sb.end(), sa.begin(), sa.end()) ? 1
+                                                                                      : 0;
+}
+
+} // namespace platform::icu_text

@@ -208,6 +208,23 @@ def icu_key(collator_, text):
     return collator_.getSortKey(to_icu(text))
 
 
+def primary_count(collator_, text):
+    """How many primary weights ICU gives `text` (a collation element of a long
+    primary continues the one before it)."""
+    elements = collator_.createCollationElementIterator(to_icu(text))
+    count = 0
+    while True:
+        e = elements.next()
+        if e == icu.CollationElementIterator.NULLORDER:
+            return count
+        if icu.CollationElementIterator.primaryOrder(e) != 0 and (e & 0xC0) != 0xC0:
+            count += 1
+
+
+def is_hangul_syllable(c):
+    return len(c) == 1 and 0xAC00 <= ord(c) <= 0xD7A3
+
+
 def quote(text):
     return "'" + text.replace("'", "''") + "'"
 
@@ -298,13 +315,16 @@ def target(table, nofold):
     return order, single, expansions
 
 
-def keep_in_place(groups, reps):
+def keep_in_place(groups, reps, expanded=frozenset()):
     """The longest run of primary groups, in Windows order, that ICU already has in
-    the same order; every other group is moved by a rule."""
+    the same order; every other group is moved by a rule. The groups `expanded` ICU
+    weighs as several primaries (™ as t m, ⑩ as 1 0), where Windows gives one: in
+    place among the single characters, they still sort among the strings their
+    expansion starts with (™ before tz, ⑩ before 2), so they always move."""
     tails, previous = [], [-1] * len(groups)
     seen = set()
     for i in range(len(groups)):
-        if reps[i] in seen:  # sharing an earlier group's primary: must move
+        if reps[i] in seen or i in expanded:  # sharing an earlier group's primary: must move
             continue
         seen.add(reps[i])
         j = bisect.bisect_left([reps[t] for t in tails], reps[i])
@@ -351,7 +371,10 @@ def single_rules(order, single, base, marks):
     for gi, g in enumerate(groups):
         for c in g:
             owners.setdefault(ip[c], set()).add(gi)
-    kept = keep_in_place(groups, reps)
+    # Hangul syllables are jamo sequences to ICU, whose order is the syllables'.
+    expanded = {gi for gi, g in enumerate(groups)
+                if not is_hangul_syllable(g[0]) and primary_count(full, g[0]) > 1}
+    kept = keep_in_place(groups, reps, expanded)
     rules = []
     for gi, g in enumerate(groups):
         members_agree = all(ip[c] == reps[gi] for c in g) and len(owners[reps[gi]]) == 1
@@ -612,6 +635,12 @@ def mismatches(rules, order, single):
         w, i = windows_relation(single[a], single[b]), icu_relation(keys[a], keys[b])
         if w != i:
             bad.append("%s %s %s %s: Windows %s, ICU %s" % (a, code_points(a), b, code_points(b), w, i))
+    # A character of one Windows primary must have one in ICU too, or it is out of
+    # place against the strings its expansion starts with, which the pairs miss.
+    for x in order:
+        count = primary_count(c, x) if not is_hangul_syllable(x) else 1
+        if count > 1:
+            bad.append("%s %s: one primary in Windows, %d in ICU" % (x, code_points(x), count))
     return bad
 
 

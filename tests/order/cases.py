@@ -67,6 +67,11 @@ CHAINS = [
     # Digits compare as text.
     ("en_US.UTF-8", ["1", "10", "100", "2", "20", "9"]),
     ("ja_JP.UTF-8", ["1", "10", "１０", "100", "2", "20", "9", "９"]),
+    # Symbols weighed as one letter each, where they could be spelled as several:
+    # the circled numbers after every number, ™ and ℡ after every t..., № after n...
+    ("ja_JP.UTF-8", ["2", "99", "⑩", "⑲", "⑳", "Ⅰ", "a", "tel", "tz", "℡", "u"]),
+    ("en_US.UTF-8", ["t", "tm", "tz", "tzz", "™", "u"]),
+    ("uk_UA.UTF-8", ["n", "no", "nz", "№", "o"]),
 
     # Empty lines are order-equal to one another and come first.
     ("en_US.UTF-8", ["", "=", "", "=", "", "a", "=", "A", "=", "a"]),

@@ -3,8 +3,8 @@
 //   tests/order/derive_rules.py
 //
 // Derived with ICU 72.1 and wine-8.0 (Debian 8.0~repack-4).
-// Converted to this form from the table derived before, not derived again; the
-// versions are those installed where it was converted.
+// Derived in the writer's earlier form and converted to this one, not derived again
+// in it; the next derivation writes this form itself.
 //
 // ICU tailoring rules and tables that make the Linux build order lines as the
 // Windows build does, as IcuText/CollationRules.h declares them.

@@ -14,7 +14,9 @@
 //   whole.
 //
 // Its translation units: CodeSets.cpp (code sets, decoding, the locale's code set),
-// KeyMaker.cpp, Rules.cpp (the rules of an order, composed), Collators.cpp (an
+// KeyMaker.cpp, CharacterClasses.cpp (the classes of characters the key maker and
+// the rules go by, which CharacterClasses.h declares), Rules.cpp (the rules of an
+// order, composed), Collators.cpp (an
 // order's collator, from its binary or its rules), generated/CollationRules.cpp
 // (the tables, written by tests/order/derive_rules.py), the binaries' lookup that
 // the compile tool writes into the build, and IcuData.cpp (ICU's data handed to ICU's

@@ -1,5 +1,6 @@
 // The rules of an order as ICU takes them, composed from the generated tables, and
 // the lookup of a locale's order.
+#include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
 #include <unicode/ucnv.h>
@@ -26,10 +27,6 @@ void RemoveOption(std::u16string& rules, std::u16string_view option) {
         std::size_t end = rules.find(u']', at);
         rules.erase(at, end == std::u16string::npos ? std::u16string::npos : end - at + 1);
     }
-}
-
-bool IsIdeograph(UChar32 c) {
-    return (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00);
 }
 
 // The rules that place the code page's characters ICU would place otherwise: the
@@ -62,7 +59,7 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(decoded.data(), i, length, c);
-        if (!IsIdeograph(c))
+        if (!IsIdeograph(char32_t(c)))
             continue;
         c = UChar32(IdeographForIcu(char32_t(c)));
         chain += u'<';

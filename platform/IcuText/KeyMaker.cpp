@@ -588,6 +588,12 @@ KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model
 
 KeyMaker::~KeyMaker() = default;
 
+std::u16string KeyMaker::TextForIcu(std::string_view line) {
+    State& s = *state;
+    s.Weigh(line, s.weighed);
+    return {reinterpret_cast<const char16_t*>(s.weighed.buffer.data()), s.weighed.length};
+}
+
 std::size_t KeyMaker::AppendKey(std::string_view line, std::vector<std::uint8_t>& out) {
     State& s = *state;
     WeighedLine& w = s.weighed;

@@ -5,8 +5,10 @@
 //
 // reads one question a line on standard input and answers each with one line,
 // flushed at once, so that a caller keeps one probe open and asks thousands of
-// times. Fields are parted by tabs; in text, a backslash, a tab and a line feed are
-// written \\, \t and \n. Characters are given and answered as hexadecimal code points.
+// times. Fields are parted by tabs; in text, a backslash, a tab, a line feed and a
+// carriage return are written \\, \t, \n and \r. Characters are given and answered
+// as hexadecimal code points. An answer is "ok", a tab and the answer, or "error", a
+// tab and why.
 //
 //   icu LOCALE TEXT     the text (UTF-8) the key maker hands ICU for TEXT
 //   rules LOCALE        the composed rules of the locale's order ("" for the default table)
@@ -17,8 +19,6 @@
 //   class CHAR          the classes of the character, by name, parted by spaces
 //   places CHAR         its place count where the tables list none
 //   fold CHAR           its simple case folding
-//
-// A question it cannot answer is answered "error" and a reason.
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
@@ -42,7 +42,7 @@ std::vector<std::string> Fields(const std::string& line) {
             fields.emplace_back();
         } else if (line[i] == '\\' && i + 1 < line.size()) {
             const char next = line[++i];
-            fields.back() += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            fields.back() += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
         } else {
             fields.back() += line[i];
         }
@@ -53,7 +53,11 @@ std::vector<std::string> Fields(const std::string& line) {
 std::string Escaped(const std::string& text) {
     std::string out;
     for (char c : text)
-        out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
+        out += c == '\\'   ? "\\\\"
+               : c == '\t' ? "\\t"
+               : c == '\n' ? "\\n"
+               : c == '\r' ? "\\r"
+                           : std::string(1, c);
     return out;
 }
 
@@ -103,7 +107,7 @@ std::string Answer(const std::vector<std::string>& q,
     if (what == "rules" && q.size() == 2) {
         std::u16string rules = ComposeRules(FindLocaleOrder(q[1]), status);
         return U_SUCCESS(status) ? Escaped(Utf8(rules))
-                                 : std::string("error ") + u_errorName(status);
+                                 : std::string("error\t") + u_errorName(status);
     }
     if (what == "compose" && q.size() == 7) {
         std::u16string rules = ComposeRules(RuleParts{.name = q[1],
@@ -114,12 +118,12 @@ std::string Answer(const std::vector<std::string>& q,
                                                       .scriptOrder = q[6]},
                                             status);
         return U_SUCCESS(status) ? Escaped(Utf8(rules))
-                                 : std::string("error ") + u_errorName(status);
+                                 : std::string("error\t") + u_errorName(status);
     }
     if (what == "tailoring" && q.size() == 2) {
         std::u16string rules = IcuTailoring(q[1].c_str(), status);
         return U_SUCCESS(status) ? Escaped(Utf8(rules))
-                                 : std::string("error ") + u_errorName(status);
+                                 : std::string("error\t") + u_errorName(status);
     }
     if ((what == "class" || what == "places" || what == "fold") && q.size() == 2) {
         const char32_t c = char32_t(std::stoul(q[1], nullptr, 16));
@@ -127,7 +131,7 @@ std::string Answer(const std::vector<std::string>& q,
             return Classes(c);
         return Hex(what == "places" ? DefaultPlaceCount(c) : std::uint32_t(SimpleFold(c)));
     }
-    return "error unknown question " + Escaped(what);
+    return "error\tunknown question " + Escaped(what);
 }
 
 } // namespace
@@ -144,9 +148,9 @@ int main() {
         try {
             answer = Answer(Fields(line), makers);
         } catch (const std::exception& e) {
-            answer = std::string("error ") + e.what();
+            answer = std::string("error\t") + e.what();
         }
-        std::cout << answer << '\n' << std::flush;
+        std::cout << (answer.starts_with("error\t") ? "" : "ok\t") << answer << '\n' << std::flush;
     }
     return 0;
 }

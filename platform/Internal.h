@@ -20,7 +20,7 @@
 //            are CodeSets.cpp, KeyMaker.cpp, CharacterClasses.cpp, Collators.cpp,
 //            Rules.cpp, generated/CollationRules.cpp, the build's
 //            CompiledOrders.cpp (the binaries the compile tool,
-//            IcuText/CompileCollation.cpp, makes at build time) and, with ICU
+//            tools/collation/CompileCollation.cpp, makes at build time) and, with ICU
 //            linked statically, IcuData.cpp.
 #pragma once
 

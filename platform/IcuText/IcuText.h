@@ -9,16 +9,16 @@
 //   the Unix port's SortKeyMaker (Unix/Collation.inc), a thin layer over it;
 // - the orders it weighs by (the generated tables of CollationRules.h, the rules
 //   composed from them, the binaries the build compiles from those rules): the
-//   build's compile tool (CompileCollation.cpp), and the tests, which check the
-//   binaries against the rules and the keys made in parts against the keys made
-//   whole.
+//   build's compile tool and its probe (tools/collation/), and the tests, which
+//   check the binaries against the rules and the keys made in parts against the
+//   keys made whole.
 //
 // Its translation units: CodeSets.cpp (code sets, decoding, the locale's code set),
 // KeyMaker.cpp, CharacterClasses.cpp (the classes of characters the key maker and
 // the rules go by, which CharacterClasses.h declares), Rules.cpp (the rules of an
 // order, composed), Collators.cpp (an
 // order's collator, from its binary or its rules), generated/CollationRules.cpp
-// (the tables, written by tests/order/derive_rules.py), the binaries' lookup that
+// (the tables, written by tools/collation/derive_rules.py), the binaries' lookup that
 // the compile tool writes into the build, and IcuData.cpp (ICU's data handed to ICU's
 // code linked into the program).
 #pragma once

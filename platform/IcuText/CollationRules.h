@@ -1,5 +1,5 @@
 // The collation data derived from the Windows order: its types, and the tables that
-// generated/CollationRules.cpp defines (written by tests/order/derive_rules.py; its
+// generated/CollationRules.cpp defines (written by tools/collation/derive_rules.py; its
 // stamp names the ICU it was derived with, which the build compares with its own).
 #pragma once
 

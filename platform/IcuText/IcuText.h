@@ -9,14 +9,16 @@
 //   the Unix port's SortKeyMaker (Unix/Collation.inc), a thin layer over it;
 // - the orders it weighs by (the generated tables of CollationRules.h, the rules
 //   composed from them, the binaries the build compiles from those rules): the
-//   build's compile tool (CompileCollation.cpp), and the tests, which check the
-//   binaries against the rules and the keys made in parts against the keys made
-//   whole.
+//   build's compile tool and its probe (tools/collation/), and the tests, which
+//   check the binaries against the rules and the keys made in parts against the
+//   keys made whole.
 //
 // Its translation units: CodeSets.cpp (code sets, decoding, the locale's code set),
-// KeyMaker.cpp, Rules.cpp (the rules of an order, composed), Collators.cpp (an
+// KeyMaker.cpp, CharacterClasses.cpp (the classes of characters the key maker and
+// the rules go by, which CharacterClasses.h declares), Rules.cpp (the rules of an
+// order, composed), Collators.cpp (an
 // order's collator, from its binary or its rules), generated/CollationRules.cpp
-// (the tables, written by tests/order/derive_rules.py), the binaries' lookup that
+// (the tables, written by tools/collation/derive_rules.py), the binaries' lookup that
 // the compile tool writes into the build, and IcuData.cpp (ICU's data handed to ICU's
 // code linked into the program).
 #pragma once
@@ -140,7 +142,10 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale);
 // their canonical equivalents (U+FA19 as U+795E, a kanji of the first level), which
 // no rule can part: the key maker passes each such ideograph to ICU as a
 // private-use character of plane 16 instead, which the chain places.
-bool PlacesExtensionKanji(const LocaleOrder* order);
+bool PlacesExtensionKanji(std::string_view orderName);
+inline bool PlacesExtensionKanji(const LocaleOrder* order) {
+    return order != nullptr && PlacesExtensionKanji(order->name);
+}
 // The character ICU is given for the ideograph `c` under such an order: its stand-in
 // where it is a compatibility ideograph with a canonical equivalent, else itself.
 char32_t CompatibilityIdeographForIcu(char32_t c); // c from U+F900 to U+FAFF
@@ -152,6 +157,18 @@ inline char32_t IdeographForIcu(char32_t c) {
 // tailoring for the locale, then the locale's rules, then the system's script
 // order in place of ICU's. `order` may be nullptr (the default table).
 std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status);
+// The same from rules of the caller's, as the derivation composes them while it
+// derives them: `icuLocale` empty for the default table, which has no tailoring,
+// and `name` the order's as the system names it (ja-JP), for its kanji chain.
+struct RuleParts {
+    std::string_view name = {}, icuLocale = {};
+    bool backwards = false;
+    std::string_view defaultRules = {}, localeRules = {}, scriptOrder = {};
+};
+std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status);
+// ICU's own tailoring for a locale, less the options the system's order does not
+// have (its script order, backwards accents, alternate handling).
+std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status);
 
 // The rules compiled when the program was built, in ICU's binary form, for an order
 // by its name ("" for the default table); empty where the build made none.
@@ -199,6 +216,9 @@ class KeyMaker {
     KeyMaker(const KeyMaker& model);
     KeyMaker& operator=(const KeyMaker&) = delete;
 
+    // What the maker hands ICU for `line`, for the derivation to ask (the sections
+    // weighed apart are left out).
+    std::u16string TextForIcu(std::string_view line);
     // Appends the key of `line` to `out` and returns its length.
     std::size_t AppendKey(std::string_view line, std::vector<std::uint8_t>& out);
     // Compares as the keys do, but by ICU's own comparison and the sections side by

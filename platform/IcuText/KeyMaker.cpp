@@ -23,6 +23,7 @@
 //
 // Both sections are left out when empty, so that most keys are ICU's alone; ICU's
 // key ends in 00, below the 01 that starts them, so a line without them comes first.
+#include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 #include "platform/Platform.h"
 
@@ -115,22 +116,12 @@ Kana KanaOf(UChar32 c) {
     return kana;
 }
 
-// The voiced sound marks, combining or not, weigh alike and apart from the voiced
-// kana written as one character, so they go to ICU as one tailored mark each.
-UChar32 VoicedMarkFor(UChar32 c) {
-    switch (c) {
-    case 0x3099:
-    case 0x309B:
-        return 0xFF9E;
-    case 0x309A:
-    case 0x309C:
-        return 0xFF9F;
-    default:
-        return c;
-    }
-}
-
 } // namespace
+
+bool IsKanaVariant(char32_t c) {
+    const UChar32 hiragana = KanaOf(UChar32(c)).hiragana;
+    return hiragana != 0 && hiragana != UChar32(c);
+}
 
 // What a line gives ICU and the two sections. (This and Kana are out of the
 // anonymous namespace, as the maker's state holds them.)
@@ -296,18 +287,7 @@ struct KeyMaker::State {
 namespace {
 
 void SetWordSortWeights(KeyMaker::State& s, const LocaleOrder* order) {
-    std::vector<WordSortWeight> all(std::begin(kWordSortWeights), std::end(kWordSortWeights));
-    if (order != nullptr) {
-        for (const WordSortWeight& change : order->wordSort) {
-            auto same = std::find_if(all.begin(), all.end(), [&](const WordSortWeight& w) {
-                return w.character == change.character;
-            });
-            if (same != all.end())
-                all.erase(same);
-            if (change.weight != 0)
-                all.push_back(change);
-        }
-    }
+    const std::vector<WordSortWeight> all = WordSortWeightsOf(order);
     for (const WordSortWeight& w : all) {
         if (w.character < 0x80)
             s.asciiWordSort[w.character] = w.weight;
@@ -316,53 +296,6 @@ void SetWordSortWeights(KeyMaker::State& s, const LocaleOrder* order) {
     }
     std::sort(s.otherWordSort.begin(), s.otherWordSort.end(),
               [](const auto& a, const auto& b) { return a.character < b.character; });
-}
-
-// How many weighed characters `c` is, for the place of a word-sort character.
-std::uint32_t PlaceCountOf(UChar32 c) {
-    if (c < 0x80)
-        return 1;
-    auto at =
-        std::lower_bound(std::begin(kPlaceCounts), std::end(kPlaceCounts), c,
-                         [](const PlaceCount& p, UChar32 x) { return UChar32(p.character) < x; });
-    if (at != std::end(kPlaceCounts) && UChar32(at->character) == c)
-        return at->count;
-    switch (u_charType(c)) {
-    case U_NON_SPACING_MARK:
-    case U_ENCLOSING_MARK:
-    case U_FORMAT_CHAR:
-    case U_CONTROL_CHAR:
-        return 0;
-    default:
-        return 1;
-    }
-}
-
-UChar32 Fold(UChar32 c) {
-    if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + 32 : c;
-    if ((c >= 0x3000 && c < 0xA000) || (c >= 0xAC00 && c < 0xD800)) // no letter case here
-        return c;
-    for (char32_t unfolded : kUnfolded)
-        if (UChar32(unfolded) == c)
-            return c;
-    return u_foldCase(c, U_FOLD_CASE_DEFAULT);
-}
-
-bool IsKanaBlock(UChar32 c) {
-    return (c >= 0x3041 && c < 0x3100) || (c >= 0xFF66 && c < 0xFFA0);
-}
-
-// Ideographs and Hangul syllables: none is weighed in a way of its own.
-bool IsPlainIdeograph(UChar32 c) {
-    return (c >= 0x3400 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4) ||
-           (c >= 0xF900 && c < 0xFB00) || (c >= 0x20000 && c < 0x40000);
-}
-
-// The Latin, Greek and Cyrillic letters written as one character with accents (not
-// kana, whose voiced forms weigh apart from kana and a voiced mark, nor Hangul).
-bool IsDecomposedForIcu(UChar32 c) {
-    return (c >= 0xC0 && c < 0x250) || (c >= 0x1E00 && c < 0x2000) || (c >= 0x370 && c < 0x530);
 }
 
 UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
@@ -548,7 +481,7 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
         AddWordSort(w, weight);
         return;
     }
-    if (std::binary_search(std::begin(kIgnored), std::end(kIgnored), char32_t(c)))
+    if (IsIgnored(char32_t(c)))
         return;
     c = Fold(c);
     if (IsDecomposedForIcu(c)) {
@@ -572,7 +505,7 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
 }
 
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
-    c = VoicedMarkFor(c);
+    c = UChar32(VoicedMarkFor(char32_t(c)));
     if (c == 0xFF9E || c == 0xFF9F) {
         // Part of the kana before it: what a mark after it repeats is that kana.
         Put(w, c);
@@ -654,6 +587,12 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
 KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}
 
 KeyMaker::~KeyMaker() = default;
+
+std::u16string KeyMaker::TextForIcu(std::string_view line) {
+    State& s = *state;
+    s.Weigh(line, s.weighed);
+    return {reinterpret_cast<const char16_t*>(s.weighed.buffer.data()), s.weighed.length};
+}
 
 std::size_t KeyMaker::AppendKey(std::string_view line, std::vector<std::uint8_t>& out) {
     State& s = *state;

@@ -1,5 +1,6 @@
 // The rules of an order as ICU takes them, composed from the generated tables, and
 // the lookup of a locale's order.
+#include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
 #include <unicode/ucnv.h>
@@ -26,10 +27,6 @@ void RemoveOption(std::u16string& rules, std::u16string_view option) {
         std::size_t end = rules.find(u']', at);
         rules.erase(at, end == std::u16string::npos ? std::u16string::npos : end - at + 1);
     }
-}
-
-bool IsIdeograph(UChar32 c) {
-    return (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00);
 }
 
 // The rules that place the code page's characters ICU would place otherwise: the
@@ -62,7 +59,7 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(decoded.data(), i, length, c);
-        if (!IsIdeograph(c))
+        if (!IsIdeograph(char32_t(c)))
             continue;
         c = UChar32(IdeographForIcu(char32_t(c)));
         chain += u'<';
@@ -78,8 +75,8 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
 
 } // namespace
 
-bool PlacesExtensionKanji(const LocaleOrder* order) {
-    return order != nullptr && std::string_view(order->name) == "ja-JP";
+bool PlacesExtensionKanji(std::string_view orderName) {
+    return orderName == "ja-JP";
 }
 
 char32_t CompatibilityIdeographForIcu(char32_t c) {
@@ -109,11 +106,8 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale) {
     return sameLanguage;
 }
 
-std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
-    std::u16string rules = FromUtf8(kDefaultRules, status);
-    if (order == nullptr || U_FAILURE(status))
-        return rules + u'\n' + FromUtf8(kScriptOrder, status);
-    UCollator* own = ucol_open(order->icuLocale, &status);
+std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status) {
+    UCollator* own = ucol_open(icuLocale, &status);
     if (U_FAILURE(status))
         return {};
     int32_t length = 0;
@@ -123,20 +117,43 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
     RemoveOption(tailoring, u"[reorder");
     RemoveOption(tailoring, u"[backwards");
     RemoveOption(tailoring, u"[alternate");
-    std::u16string composed = order->backwards ? u"[backwards 2]" : u"";
+    return tailoring;
+}
+
+std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
+    std::u16string rules = FromUtf8(parts.defaultRules, status);
+    if (parts.icuLocale.empty() || U_FAILURE(status))
+        return rules + u'\n' + FromUtf8(parts.scriptOrder, status);
+    std::u16string tailoring = IcuTailoring(std::string(parts.icuLocale).c_str(), status);
+    if (U_FAILURE(status))
+        return {};
+    std::u16string composed = parts.backwards ? u"[backwards 2]" : u"";
     composed += rules;
     composed += u'\n';
     composed += tailoring;
     composed += u'\n';
-    composed += FromUtf8(order->rules, status);
-    if (PlacesExtensionKanji(order)) {
+    composed += FromUtf8(parts.localeRules, status);
+    if (PlacesExtensionKanji(parts.name)) {
         composed += u'\n';
         composed += JapaneseCodePageRules(status);
     }
     // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += u'\n';
-    composed += FromUtf8(kScriptOrder, status);
+    composed += FromUtf8(parts.scriptOrder, status);
     return composed;
+}
+
+std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
+    if (order == nullptr)
+        return ComposeRules(RuleParts{.defaultRules = kDefaultRules, .scriptOrder = kScriptOrder},
+                            status);
+    return ComposeRules(RuleParts{.name = order->name,
+                                  .icuLocale = order->icuLocale,
+                                  .backwards = order->backwards,
+                                  .defaultRules = kDefaultRules,
+                                  .localeRules = order->rules,
+                                  .scriptOrder = kScriptOrder},
+                        status);
 }
 
 } // namespace platform::icu_text

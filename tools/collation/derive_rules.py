@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Derives the Linux build's collation data from the Windows order.
 
-    tests/order/derive_rules.py [--probe COMMAND] [--locales fr-FR,de-DE,...]
-                                [--out platform/IcuText/generated/CollationRules.cpp]
+    tools/collation/derive_rules.py [--probe COMMAND] [--locales fr-FR,de-DE,...]
+                                    [--collation-probe build/test/quorle_collation_probe]
+                                    [--out platform/IcuText/generated/CollationRules.cpp]
 
 The Windows build orders lines with CompareStringA(NORM_IGNORECASE); the Linux
 build makes ICU sort keys that must order the same way. This script asks the
@@ -23,7 +24,9 @@ with the rules, as in Windows. What it cannot make agree it reports. The output 
 committed; run this again only when the repertoire, the locales or ICU change.
 
 Needs Wine with the Windows build (`cmake --preset windows-test` and its build)
-and python3-icu (Debian's package, the same ICU as the Linux build).
+python3-icu (Debian's package, the same ICU as the Linux build), and the Linux
+build's collation probe, which says what the key maker hands ICU and how it
+composes its rules.
 """
 import argparse
 import bisect
@@ -33,6 +36,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 from itertools import groupby
 
 import icu
@@ -41,6 +45,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_PROBE = (os.path.join(ROOT, "scripts", "wine-run.sh") + " " +
                  os.path.join(ROOT, "build", "windows-test", "windows_order.exe"))
+DEFAULT_COLLATION_PROBE = os.path.join(ROOT, "build", "test", "quorle_collation_probe")
 DEFAULT_LOCALE = "en-US"  # the default table, with no exceptions of its own
 OUTPUT = "platform/IcuText/generated/CollationRules.cpp"  # where the table goes, from the root
 HEADER = "IcuText/CollationRules.h"  # what declares it
@@ -49,11 +54,6 @@ HEADER = "IcuText/CollationRules.h"  # what declares it
 
 SINGLE_BYTE_CODE_PAGES = ["cp874", "cp1250", "cp1251", "cp1252", "cp1253", "cp1254",
                           "cp1255", "cp1256", "cp1257", "cp1258"]
-
-
-def is_ideograph(c):
-    o = ord(c)
-    return 0x3400 <= o <= 0x9FFF or 0xF900 <= o <= 0xFAFF or 0x20000 <= o <= 0x3FFFF
 
 
 def double_byte(code_page, leads, trails):
@@ -96,7 +96,7 @@ def repertoire():
     sjis_leads = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
     sjis_trails = list(range(0x40, 0x7F)) + list(range(0x80, 0xFD))
     for c in double_byte("cp932", sjis_leads, sjis_trails):
-        if (not is_ideograph(c) or c in SYMBOL_IDEOGRAPHS) and not 0xE000 <= ord(c) <= 0xF8FF:
+        if (not CPP.is_(c, "ideograph") or c in SYMBOL_IDEOGRAPHS) and not 0xE000 <= ord(c) <= 0xF8FF:
             seen.setdefault(c)
     for b in range(0xA1, 0xE0):
         seen.setdefault(bytes([b]).decode("cp932"))
@@ -176,36 +176,81 @@ def sections(key):
 
 # ---------------------------------------------------------------- the Linux side
 #
-# What the Linux key maker does to a line before ICU sees it, for the characters
-# asked about here: case folding (except where Windows does not fold), and kana
-# collated as the full-width, full-size hiragana they stand for.
+# What the Linux key maker does to a line before ICU sees it, and how it composes
+# its rules, asked of the C++ itself (quorle_collation_probe, built beside the
+# program), which keeps one definition of each.
 
-def is_kana_variant(c):
-    if len(c) != 1:
-        return False
-    o = ord(c)
-    return (0x30A1 <= o <= 0x30F6 or 0xFF66 <= o <= 0xFF9D or
-            c in "ぁぃぅぇぉっゃゅょゎゕゖ")
+class CollationProbe:
+    """One quorle_collation_probe kept open, asked a question a line. A text is
+    weighed under the thread's locale (LOCALE.name, "" for the default table), as
+    the locales are derived side by side."""
+
+    ESCAPES = {"\\": "\\\\", "\t": "\\t", "\n": "\\n", "\r": "\\r"}
+    UNESCAPES = {"t": "\t", "n": "\n", "r": "\r"}
+
+    def __init__(self, path):
+        if not os.access(path, os.X_OK):
+            sys.exit("derive_rules: no collation probe at %s (build the test preset)" % path)
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        env=dict(os.environ, LC_ALL="C.UTF-8"))
+        self.lock = threading.Lock()
+        self.answers = {}
+
+    def ask(self, *fields):
+        if fields in self.answers:
+            return self.answers[fields]
+        line = "\t".join("".join(self.ESCAPES.get(c, c) for c in f) for f in fields)
+        with self.lock:
+            self.process.stdin.write((line + "\n").encode("utf-8"))
+            self.process.stdin.flush()
+            answer = self.process.stdout.readline().decode("utf-8").rstrip("\n")
+        status, _, text = answer.partition("\t")
+        if status != "ok":
+            sys.exit("derive_rules: the collation probe cannot answer %r: %s" % (fields[:2], text))
+        text = re.sub(r"\\(.)", lambda m: self.UNESCAPES.get(m.group(1), m.group(1)), text)
+        self.answers[fields] = text
+        return text
+
+    def icu(self, text):
+        """What the key maker hands ICU for `text`, under the thread's locale."""
+        return self.ask("icu", getattr(LOCALE, "name", ""), text)
+
+    def is_(self, c, name):
+        """Whether `c` is a character of the class `name` (ideograph, kana-variant,
+        voiced-mark...: CharacterClasses.h)."""
+        return len(c) == 1 and name in self.ask("class", "%X" % ord(c)).split()
+
+    def fold(self, text, nofold):
+        """The key maker's case folding, but for the characters of `nofold`."""
+        return "".join(c if c in nofold else chr(int(self.ask("fold", "%X" % ord(c)), 16))
+                       for c in text)
+
+    def places(self, c):
+        """What the key maker counts for a character the tables do not list."""
+        return int(self.ask("places", "%X" % ord(c)), 16)
+
+    def compose(self, name, icu_locale, backwards, default_rules, rules, reorder):
+        """The rules of an order as the key maker composes them."""
+        return self.ask("compose", name, icu_locale, "1" if backwards else "0", default_rules,
+                        rules, reorder)
+
+    def tailoring(self, icu_locale):
+        """ICU's own tailoring of a locale, as the composition takes it."""
+        return self.ask("tailoring", icu_locale)
 
 
-def fold(text, nofold):
-    return "".join(c if c in nofold else chr(icu.Char.foldCase(ord(c), 0)) for c in text)
-
-
-def decomposed_for_icu(c):
-    o = ord(c)
-    return 0xC0 <= o < 0x250 or 0x1E00 <= o < 0x2000 or 0x370 <= o < 0x530
-
-
-def to_icu(text):
-    """What the key maker hands ICU for `text`, as far as the repertoire goes:
-    accented Latin, Greek and Cyrillic letters as their letter and accents."""
-    nfd = icu.Normalizer2.getNFDInstance()
-    return "".join(nfd.normalize(c) if decomposed_for_icu(c) else c for c in text)
+CPP = None  # the probe, opened by main
+LOCALE = threading.local()
 
 
 def icu_key(collator_, text):
-    return collator_.getSortKey(to_icu(text))
+    return collator_.getSortKey(CPP.icu(text))
+
+
+def joined_key(collator_, head, tail):
+    """The key of two texts the key maker keeps apart by a grapheme joiner (which
+    ICU ignores, but no contraction reaches over)."""
+    return collator_.getSortKey(CPP.icu(head) + "\u034F" + CPP.icu(tail))
 
 
 def primary_count(collator_, text):
@@ -227,10 +272,6 @@ def is_hangul_syllable(c):
 
 def quote(text):
     return "'" + text.replace("'", "''") + "'"
-
-
-def strip_reorder(rules):
-    return re.sub(r"\[(reorder|backwards|alternate)[^\]]*\]", "", rules)
 
 
 def collator(rules):
@@ -262,23 +303,15 @@ class Table:
             if p == b"\xff\xff":  # iteration and length marks: weighed in context
                 self.marks.add(c)
                 continue
-            if (is_ideograph(c) and c not in SYMBOL_IDEOGRAPHS) or p.startswith(b"\xfd\xff"):
+            if (CPP.is_(c, "ideograph") and c not in SYMBOL_IDEOGRAPHS) or p.startswith(b"\xfd\xff"):
                 continue
-            if len(p) // 2 != default_place_count(c):
+            if len(p) // 2 != CPP.places(c):
                 self.units[c] = len(p) // 2
             if not p:
                 if d:
                     self.diacritic_only[c] = (p, d, k)
                 continue
             self.regular[c] = (p, d, k)
-
-
-def default_place_count(c):
-    """What the key maker counts for a character the tables do not list: nothing
-    for marks, format and control characters, one for the rest."""
-    kind = icu.Char.charType(c)
-    return 0 if kind in (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
-                         icu.UCharCategory.FORMAT_CHAR, icu.UCharCategory.CONTROL_CHAR) else 1
 
 
 def windows_relation(a, b):
@@ -305,9 +338,9 @@ def target(table, nofold):
     """The folded single characters in Windows order, and the expansions."""
     folded = {}
     for c, w in table.regular.items():
-        if is_kana_variant(c):
+        if CPP.is_(c, "kana-variant"):
             continue
-        f = fold(c, nofold)
+        f = CPP.fold(c, nofold)
         folded.setdefault(f, w)
     single = {c: w for c, w in folded.items() if len(w[0]) == 2}
     expansions = {c: w for c, w in folded.items() if len(w[0]) > 2}
@@ -347,7 +380,7 @@ def script_order(table):
     first = {}
     for c, (p, _, _) in table.regular.items():
         code = icu.Script.getScript(c).getShortName()
-        if code in ("Zyyy", "Zinh", "Zzzz") or not icu.Char.isalpha(c) or is_ideograph(c):
+        if code in ("Zyyy", "Zinh", "Zzzz") or not icu.Char.isalpha(c) or CPP.is_(c, "ideograph"):
             continue
         code = "Kana" if code == "Hira" else code  # one group for ICU
         first[code] = min(first.get(code, 255), p[0])
@@ -410,10 +443,10 @@ def member_rules(group, single, ip, marks):
     # (A mark's weight is what it gives a plain letter, whose own is 2.)
     head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
 
-    head_spelled = to_icu(head)
+    head_spelled = CPP.icu(head)
 
     def follows_from_accents(c):
-        spelled = to_icu(c)
+        spelled = CPP.icu(c)
         return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
                 len(spelled) > len(head_spelled) and ip[c] == ip[head] and
                 all(m in marks for m in spelled[len(head_spelled):]))
@@ -480,10 +513,6 @@ def expansion_rules(single, expansions, windows_keys_of, base):
     return rules
 
 
-# Voiced sound marks: the key maker gives ICU its own mark for them (VOICED_RULE).
-KANA_VOICED_MARKS = "\u3099\u309A\u309B\u309C\uFF9E\uFF9F"
-
-
 def mark_weights(probe, name, table):
     """The combining marks Windows weighs as accents, each with its weights: for the
     accents of the Latin letters, what each gives a plain letter (Windows weighs a
@@ -492,7 +521,7 @@ def mark_weights(probe, name, table):
     otherwise (U+0340 for U+0300) are left out: tailoring one tailors the other."""
     nfd = icu.Normalizer2.getNFDInstance()
     weights = {m: w for m, w in table.diacritic_only.items()
-               if m not in KANA_VOICED_MARKS and nfd.normalize(m) == m and
+               if not CPP.is_(m, "voiced-mark") and nfd.normalize(m) == m and
                icu.Script.getScript(m).getShortName() != "Zinh"}
     latin = [chr(o) for o in range(0x300, 0x370) if nfd.normalize(chr(o)) == chr(o) and
              icu.Char.charType(chr(o)) == icu.UCharCategory.NON_SPACING_MARK]
@@ -534,7 +563,7 @@ def lowering_marks(probe, name, table, rules):
     """Marks that give their letter less weight than none (the Thai thanthakhat,
     which silences its consonant): ICU can only add a mark's weight, so each such
     letter and mark is placed before the letter."""
-    marks = [m for m in table.diacritic_only if m not in KANA_VOICED_MARKS]
+    marks = [m for m in table.diacritic_only if not CPP.is_(m, "voiced-mark")]
     pairs = [b + m for m in marks for b, w in table.regular.items()
              if len(b) == 1 and len(w[0]) == 2 and icu.Char.isalpha(b) and
              icu.Script.getScript(b).getShortName() == icu.Script.getScript(m).getShortName()]
@@ -556,14 +585,14 @@ def windows_pairs(probe, name, table):
     as one join the characters to be tailored."""
     letters = sorted(c for c, w in table.regular.items()
                      if len(c) == 1 and len(w[0]) == 2 and icu.Char.isalpha(c) and
-                     fold(c, set()) == c and not is_kana_variant(c) and not is_ideograph(c) and
+                     CPP.fold(c, set()) == c and not CPP.is_(c, "kana-variant") and not CPP.is_(c, "ideograph") and
                      in_code_page([c], 1252 if c < "\u0100" else 1250) + in_code_page([c], 1251) +
                      in_code_page([c], 1253) + in_code_page([c], 1254) + in_code_page([c], 1257))
     if len(letters) > 300:  # the ideographic code pages: none to speak of
         return [], {}
     followers = sorted(c for c, w in table.regular.items()
-                       if len(c) == 1 and len(w[0]) == 2 and fold(c, set()) == c and
-                       not is_kana_variant(c) and not is_ideograph(c))
+                       if len(c) == 1 and len(w[0]) == 2 and CPP.fold(c, set()) == c and
+                       not CPP.is_(c, "kana-variant") and not CPP.is_(c, "ideograph"))
     pairs = [x + y for x in letters for y in followers]
     windows = {}
     for pair, key in zip(pairs, probe_keys(probe, name, pairs)):
@@ -583,14 +612,14 @@ def root_suppressions(rules, pairs, windows):
     them out changes nothing else: cheaper than rules that part the pair again, which
     would make every l start a contraction."""
     base = collator(rules)
-    joined = {x for x in pairs if icu_key(base, x) != icu_key(base, x[0] + "\u034F" + x[1])}
+    joined = {x for x in pairs if icu_key(base, x) != joined_key(base, x[0], x[1])}
     suppressed = ""
     for pair in sorted(joined - set(windows)):
         for c in (pair[1], pair[0]):
             candidate = "".join(sorted(set(suppressed + c)))
             trial = collator("[suppressContractions [%s]]\n" % "".join(
                 "\\u%04X" % ord(x) for x in candidate) + rules)
-            now = {x for x in pairs if icu_key(trial, x) != icu_key(trial, x[0] + "\u034F" + x[1])}
+            now = {x for x in pairs if icu_key(trial, x) != joined_key(trial, x[0], x[1])}
             if pair not in now and now <= joined and (joined & set(windows)) <= now:
                 suppressed = candidate
                 break
@@ -604,7 +633,7 @@ def apart_rules(probe, name, table, rules, pairs, windows):
     characters apart, by way of the grapheme joiner, which stops ICU's contractions.
     These come last, as they copy weights that later rules could still change."""
     c = collator(rules)
-    by_icu = {x for x in pairs if icu_key(c, x) != icu_key(c, x[0] + "\u034F" + x[1])}
+    by_icu = {x for x in pairs if icu_key(c, x) != joined_key(c, x[0], x[1])}
     out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x) for x in sorted(by_icu - set(windows))]
     # Three letters around a pair either joins (Hungarian nny, which ICU reads as
     # ny ny): where Windows reads them as a letter and a pair, ICU is told so too.
@@ -617,7 +646,7 @@ def apart_rules(probe, name, table, rules, pairs, windows):
         p = sections(key)[0]
         for head, tail in ((triple[:1], triple[1:]), (triple[:2], triple[2:])):
             split = primary.get(head, b"") + primary.get(tail, b"")
-            if p == split and icu_key(c, triple) != icu_key(c, head + "\u034F" + tail):
+            if p == split and icu_key(c, triple) != joined_key(c, head, tail):
                 out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(triple))
                 break
     return out
@@ -693,7 +722,7 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
         return out + ["};", ""]
 
     lines = [
-        "// Generated by tests/order/derive_rules.py from the Windows order; do not edit.",
+        "// Generated by tools/collation/derive_rules.py from the Windows order; do not edit.",
         "//",
         "//   " + command,
         "//",
@@ -766,7 +795,11 @@ def main():
     parser.add_argument("--probe", default=DEFAULT_PROBE, help="command running windows_order")
     parser.add_argument("--locales", default="", help="Windows locale names, comma-separated")
     parser.add_argument("--out", default=os.path.join(ROOT, *OUTPUT.split("/")))
+    parser.add_argument("--collation-probe", default=DEFAULT_COLLATION_PROBE,
+                        help="the Linux build's quorle_collation_probe")
     args = parser.parse_args()
+    global CPP
+    CPP = CollationProbe(args.collation_probe)
 
     chars = repertoire()
     default_table = Table(chars, probe_keys(args.probe, DEFAULT_LOCALE, chars))
@@ -782,8 +815,8 @@ def main():
     # Windows folds case without changing a character's kind; where simple case
     # folding would, the character is left as it is.
     nofold = {c for c in default_table.regular
-              if fold(c, set()) in default_table.regular and
-              default_table.regular[fold(c, set())] != default_table.regular[c]}
+              if CPP.fold(c, set()) in default_table.regular and
+              default_table.regular[CPP.fold(c, set())] != default_table.regular[c]}
     reorder = script_order(default_table)
     pairs, windows = windows_pairs(args.probe, DEFAULT_LOCALE, default_table)
     default_table.regular.update({x: w for x, w in windows.items() if len(w[0]) == 2})
@@ -821,7 +854,7 @@ def main():
     icu_version, wine_version = derivation_versions()
     write_output(args.out, reorder, default_rules, default_table.special, default_table.units,
                  nofold, default_table.ignored, locales,
-                 " ".join(["tests/order/derive_rules.py"] + sys.argv[1:]), icu_version, wine_version)
+                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version, wine_version)
 
 
 def supported_locales():
@@ -836,6 +869,7 @@ def supported_locales():
 
 
 def derive_locale(probe, name, chars, default_table, nofold, default_rules, reorder):
+    LOCALE.name = name
     user, ansi = probe_locale(probe, name)
     if user != name:
         print("%s: unknown to Wine (it answers %s)" % (name, user), file=sys.stderr)
@@ -854,26 +888,31 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
             print("%s: marks other than length marks: %s" % (name, " ".join(length_marks)),
                   file=sys.stderr)
     icu_locale = name.replace("-", "_")
-    own = strip_reorder(icu.Collator.createInstance(icu.Locale(icu_locale)).getRules())
-    # The script order comes last: ICU's tailoring may bring its own by import.
-    base = default_rules + "\n" + own + "\n" + reorder
+    own = CPP.tailoring(icu_locale)
+    backwards = backwards_secondary(probe, name)
+
+    # Composed as the key maker composes them: accents backwards where they count
+    # so, the kanji chain under ja-JP, the script order last.
+    def composed(rules):
+        return CPP.compose(name, icu_locale, backwards, default_rules, "\n".join(rules), reorder)
+
+    base = composed([])
     pairs, windows = windows_pairs(probe, name, table)
     table.regular.update({x: w for x, w in windows.items() if len(w[0]) == 2})
     order, single, expansions = target(table, nofold)
     weights = mark_weights(probe, name, table)
     extra = diacritic_rules(weights, base)
-    extra += single_rules(order, single, base + "\n" + "\n".join(extra), weights)
+    extra += single_rules(order, single, composed(extra), weights)
     extra += expansion_rules(single, expansions, lambda s: probe_keys(probe, name, s),
-                             base + "\n" + "\n".join(extra))
-    extra += lowering_marks(probe, name, table, base + "\n" + "\n".join(extra))
+                             composed(extra))
+    extra += lowering_marks(probe, name, table, composed(extra))
     # Rules that change nothing the locale's code page holds are dropped, so that a
     # locale ordered as the default table needs no collation of its own.
-    with_extra, without = collator(base + "\n" + "\n".join(extra)), collator(base)
+    with_extra, without = collator(composed(extra)), collator(base)
     if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
         extra = []
-    extra += apart_rules(probe, name, table, base + "\n" + "\n".join(extra), pairs, windows)
-    backwards = backwards_secondary(probe, name)
-    bad = mismatches(base + "\n" + "\n".join(extra), order, single)
+    extra += apart_rules(probe, name, table, composed(extra), pairs, windows)
+    bad = mismatches(composed(extra), order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),
                                          "backwards" if backwards else "forwards", len(word_sort),

@@ -256,7 +256,7 @@ def joined_key(collator_, head, tail):
 def primary_count(collator_, text):
     """How many primary weights ICU gives `text` (a collation element of a long
     primary continues the one before it)."""
-    elements = collator_.createCollationElementIterator(to_icu(text))
+    elements = collator_.createCollationElementIterator(CPP.icu(text))
     count = 0
     while True:
         e = elements.next()

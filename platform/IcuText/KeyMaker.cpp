@@ -258,10 +258,12 @@ struct KeyMaker::State {
         std::uint32_t place = 0; // weighed characters so far, for word sort
         UChar32 previous = -1;   // the last character given to ICU
         Kana previousKana{};     // and its kana, when it was one
+        bool afterLower = false; // the character before was a lower-case letter
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
-    // accents, each of which may stand for a character of two units.
-    static constexpr std::size_t kMostUnitsOfOne = 16;
+    // accents, each of which may stand for a character of two units, and a joiner
+    // before them (see WeighNonAscii).
+    static constexpr std::size_t kMostUnitsOfOne = 17;
 
     static void MakeRoom(Weighing& w, std::size_t units) {
         if (std::size_t(w.limit - w.end) < units)
@@ -272,7 +274,8 @@ struct KeyMaker::State {
     // character as `next(i)` reads it from units[i], moving `i` past it.
     template <typename Unit, typename Next>
     void WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next);
-    void WeighAscii(Weighing& w, UChar32 c);
+    // `rest`: the code units after `c` still to weigh, for the room.
+    void WeighAscii(Weighing& w, UChar32 c, std::size_t rest);
     // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
     // kept for it, anything else by WeighByKind.
     void WeighNonAscii(Weighing& w, UChar32 c);
@@ -442,7 +445,8 @@ template <typename Unit, typename Next>
 void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next) {
     for (std::size_t i = 0; i < length;) {
         if (units[i] < 0x80) { // the common case, kept cheap
-            WeighAscii(w, units[i++]);
+            ++i;
+            WeighAscii(w, units[i - 1], length - i);
             continue;
         }
         const UChar32 c = next(i);
@@ -459,14 +463,22 @@ void KeyMaker::State::Grow(Weighing& w, std::size_t units) {
     w.limit = text.data() + text.size();
 }
 
-void KeyMaker::State::WeighAscii(Weighing& w, UChar32 c) {
+void KeyMaker::State::WeighAscii(Weighing& w, UChar32 c, std::size_t rest) {
+    const bool afterLower = w.afterLower;
+    w.afterLower = c >= 'a' && c <= 'z';
     if (std::uint16_t weight = asciiWordSort[std::size_t(c)]; weight != 0) {
         AddWordSort(w, weight);
         return;
     }
     if (c == 0) // weighs nothing at all
         return;
-    c = c >= 'A' && c <= 'Z' ? c + 32 : c;
+    if (c >= 'A' && c <= 'Z') {
+        if (afterLower) { // see WeighNonAscii; one unit more than the room kept
+            MakeRoom(w, rest + 2);
+            *w.end++ = kJoiner;
+        }
+        c += 32;
+    }
     *w.end++ = UChar(c);
     ++w.place;
     w.previous = c;
@@ -487,6 +499,14 @@ void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
 }
 
 void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
+    // Letters that the order takes as one (Danish aa, Hungarian cs) are one only as
+    // written in lower case, capitals or with a capital first: a lower-case letter
+    // and a capital after it are two, so they go to ICU apart, as folding would
+    // join them. (No letter from U+3000 on has a case that matters here.)
+    const bool afterLower = w.afterLower;
+    w.afterLower = c < 0x3000 && u_islower(c);
+    if (afterLower && u_isupper(c))
+        *w.end++ = kJoiner;
     if (c >= 0xC0 && c < 0x250 && codeSet.utf8) {
         const Spelled& spelled = SpellingOf(c);
         if (spelled.length != 0) {

@@ -244,15 +244,17 @@ struct KeyMaker::State {
     // Where a line's weighing stands.
     struct Weighing {
         WeighedLine& out;
-        UChar* end;              // of the text written so far
-        UChar* limit;            // of the room made for it
-        std::uint32_t place = 0; // weighed characters so far, for word sort
-        UChar32 previous = -1;   // the last character given to ICU
-        Kana previousKana{};     // and its kana, when it was one
+        UChar* end;               // of the text written so far
+        UChar* limit;             // of the room made for it
+        std::uint32_t place = 0;  // weighed characters so far, for word sort
+        UChar32 previous = -1;    // the last character given to ICU
+        Kana previousKana{};      // and its kana, when it was one
+        bool lowerBefore = false; // the character before the next units is lower-case
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
-    // accents, each of which may stand for a character of two units.
-    static constexpr std::size_t kMostUnitsOfOne = 16;
+    // accents, each of which may stand for a character of two units, and a joiner
+    // before them (see WeighUnits).
+    static constexpr std::size_t kMostUnitsOfOne = 17;
 
     static void MakeRoom(Weighing& w, std::size_t units) {
         if (std::size_t(w.limit - w.end) < units)
@@ -262,7 +264,8 @@ struct KeyMaker::State {
     // Weighs the `length` code units at `units`, ASCII one at a time and every other
     // character as `next(i)` reads it from units[i], moving `i` past it.
     template <typename Unit, typename Next>
-    void WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next);
+    [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
+                                                  std::size_t length, Next next);
     void WeighAscii(Weighing& w, UChar32 c);
     // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
     // kept for it, anything else by WeighByKind.
@@ -373,15 +376,41 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
 
 template <typename Unit, typename Next>
 void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next) {
+    // Letters that the order takes as one (Danish aa, Hungarian cs) are one only as
+    // written in lower case, in capitals or with a capital first: a lower-case letter
+    // and a capital after it are two, and go to ICU with the joiner between them, as
+    // folding would join them. Whether the character before units[at] is lower-case
+    // is read from the units themselves where it is ASCII, so that the common case
+    // keeps no state; a unit below 0x80 that ends a longer character (a Shift-JIS
+    // trail byte) is told apart by where that character ended.
+    std::size_t otherEnd = 0;        // where the last character past ASCII ended
+    bool otherLower = w.lowerBefore; // whether it was lower-case (at 0: the one before)
+    auto lowerBefore = [&](std::size_t at) {
+        return at == otherEnd ? otherLower : unsigned(units[at - 1]) - 'a' < 26u;
+    };
     for (std::size_t i = 0; i < length;) {
         if (units[i] < 0x80) { // the common case, kept cheap
-            WeighAscii(w, units[i++]);
+            const UChar32 c = units[i];
+            if (unsigned(c) - 'A' < 26u && lowerBefore(i)) {
+                MakeRoom(w, length - i + 1);
+                *w.end++ = kJoiner;
+            }
+            WeighAscii(w, c);
+            ++i;
             continue;
         }
+        const bool split = lowerBefore(i);
         const UChar32 c = next(i);
         MakeRoom(w, length - i + kMostUnitsOfOne);
+        // No letter from U+3000 on has a case that matters here.
+        otherEnd = i;
+        otherLower = c < 0x3000 && u_islower(c);
+        if (split && c < 0x3000 && u_isupper(c))
+            *w.end++ = kJoiner;
         WeighNonAscii(w, c);
     }
+    if (length > 0)
+        w.lowerBefore = lowerBefore(length);
 }
 
 void KeyMaker::State::Grow(Weighing& w, std::size_t units) {

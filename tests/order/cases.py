@@ -130,6 +130,10 @@ CHAINS = [
     # Each locale's own letters.
     ("sv_SE.UTF-8", ["v", "va", "vb", "w", "wa", "y", "ü", "z", "å", "ä", "ö", "ø"]),
     ("da_DK.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa", "aab"]),
+    # Letters taken as one are one only in lower case, in capitals or with a capital
+    # first: aA is two letters, which folding the case would join.
+    ("da_DK.UTF-8", ["aA", "ab", "aAa", "z", "å", "aa", "=", "Aa", "=", "AA", "aab"]),
+    ("hu_HU.UTF-8", ["c", "cS", "cz", "cs", "=", "Cs", "=", "CS", "d"]),
     ("nb_NO.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa"]),
     ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
     ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),

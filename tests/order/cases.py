@@ -134,6 +134,15 @@ CHAINS = [
     # first: aA is two letters, which folding the case would join.
     ("da_DK.UTF-8", ["aA", "ab", "aAa", "z", "å", "aa", "=", "Aa", "=", "AA", "aab"]),
     ("hu_HU.UTF-8", ["c", "cS", "cz", "cs", "=", "Cs", "=", "CS", "d"]),
+    # Code page 1258 writes í with its own letter but ì, ỉ, ĩ and ị only as i and a
+    # mark: after g those are the letter gi with an accent, in an order of its own;
+    # gí is g and í.
+    ("vi_VN.UTF-8", ["gí", "gz", "gi", "gi\u0309", "gi\u0303", "gi\u0323", "gi\u0300", "gia",
+                     "h"]),
+    # The thanthakhat lowers the vowel sign before it as it does a consonant; the
+    # nikhahit and sara aa are an accent and a vowel, not sara am.
+    ("th_TH.UTF-8", ["ต์", "ต", "ติ์", "ติ", "ติด", "ทา", "ท่า", "ทํา", "ทําปฏิกิริยา", "ท่าอากาศยาน",
+                     "ทำ"]),
     ("nb_NO.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa"]),
     ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
     ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),

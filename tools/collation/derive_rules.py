@@ -561,11 +561,11 @@ def diacritic_rules(weights, base):
 
 def lowering_marks(probe, name, table, rules):
     """Marks that give their letter less weight than none (the Thai thanthakhat,
-    which silences its consonant): ICU can only add a mark's weight, so each such
-    letter and mark is placed before the letter."""
+    which silences its consonant, or the vowel sign it follows): ICU can only add a
+    mark's weight, so each such letter and mark is placed before the letter."""
     marks = [m for m in table.diacritic_only if not CPP.is_(m, "voiced-mark")]
     pairs = [b + m for m in marks for b, w in table.regular.items()
-             if len(b) == 1 and len(w[0]) == 2 and icu.Char.isalpha(b) and
+             if len(b) == 1 and len(w[0]) == 2 and icu.Char.isUAlphabetic(b) and
              icu.Script.getScript(b).getShortName() == icu.Script.getScript(m).getShortName()]
     if not pairs:
         return []
@@ -577,6 +577,30 @@ def lowering_marks(probe, name, table, rules):
         if p == base[0] and (d, k) < base[1:] and icu_key(c, pair) > icu_key(c, pair[0]):
             out.append("&[before 2]" + quote(pair[0]) + "<<" + quote(pair))
     return out
+
+
+def mark_apart_rules(probe, name, table, rules):
+    """A mark and a letter after it that ICU takes as one where Windows weighs the
+    letter with the mark as an accent (Thai nikhahit and sara aa, which ICU reads as
+    sara am): parted by the grapheme joiner."""
+    c = collator(rules)
+    # The marks of a script of their own: the inherited ones only move past each
+    # other in ICU's canonical order, which the joiner changes too.
+    marks = [m for m in table.diacritic_only if not CPP.is_(m, "voiced-mark") and
+             icu.Script.getScript(m).getShortName() not in ("Zinh", "Zyyy")]
+    pairs = [m + x for m in marks for x, w in table.regular.items()
+             if len(x) == 1 and len(w[0]) == 2 and icu.Char.isUAlphabetic(x) and
+             icu.Script.getScript(x).getShortName() == icu.Script.getScript(m).getShortName()]
+    # (A pair that canonical order turns around, a tone mark and a vowel below, is
+    # no contraction: the joiner only keeps it from turning.)
+    nfd = icu.Normalizer2.getNFDInstance()
+    pairs = [x for x in pairs if nfd.normalize(x) == x and
+             icu_key(c, x) != joined_key(c, x[0], x[1])]
+    if not pairs:
+        return []
+    return ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)
+            for x, key in zip(pairs, probe_keys(probe, name, pairs))
+            if sections(key)[0] == table.regular[x[1]][0]]
 
 
 def windows_pairs(probe, name, table):
@@ -627,14 +651,51 @@ def root_suppressions(rules, pairs, windows):
             if suppressed else "")
 
 
-def apart_rules(probe, name, table, rules, pairs, windows):
+def marked_contractions(probe, name, code_page, windows):
+    """Pairs the code page can write only as a letter, a letter and a mark (the
+    Vietnamese code page writes gì as g i and a grave, but gí with its í): Windows
+    weighs those as the pair it takes as one with the mark's weight added, in an
+    order of the marks of its own (on gi: hook, tilde, dot below, acute, grave).
+    Returns the rules that put them there, and the pairs, which are then not to
+    be parted."""
+    nfc = icu.Normalizer2.getNFCInstance()
+    marks = [chr(o) for o in range(0x300, 0x370) if in_code_page([chr(o)], code_page)]
+    written = {}
+    for x, w in windows.items():
+        if len(x) != 2 or len(w[0]) != 2:
+            continue
+        for m in marks:
+            letter = nfc.normalize(x[1] + m)
+            if len(letter) == 1 and code_page_form(x[0] + letter, code_page) == x + m:
+                written[x[0] + letter] = x
+    if not written:
+        return [], set()
+    keys = probe_keys(probe, name, [code_page_form(c, code_page) for c in written])
+    chains = {}
+    for c, key in zip(written, keys):
+        weights = tuple(sections(key)[:3])
+        if weights[0] == windows[written[c]][0]:
+            chains.setdefault(written[c], []).append((weights, c))
+    rules = []
+    for x, members in sorted(chains.items()):
+        members.sort()
+        rule, previous = "&" + quote(x), windows[x]
+        for weights, c in members:
+            rule += windows_relation(previous, weights) + quote(c)
+            previous = weights
+        rules.append(rule)
+    return rules, {c for members in chains.values() for _, c in members}
+
+
+def apart_rules(probe, name, table, rules, pairs, windows, joined=frozenset()):
     """Pairs that ICU takes as one where Windows does not (the Catalan l·, a Danish a
     before å, which ICU reads as aa and a ring) get the weights of their two
     characters apart, by way of the grapheme joiner, which stops ICU's contractions.
     These come last, as they copy weights that later rules could still change."""
     c = collator(rules)
     by_icu = {x for x in pairs if icu_key(c, x) != joined_key(c, x[0], x[1])}
-    out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x) for x in sorted(by_icu - set(windows))]
+    out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)
+           for x in sorted(by_icu - set(windows) - joined)]
     # Three letters around a pair either joins (Hungarian nny, which ICU reads as
     # ny ny): where Windows reads them as a letter and a pair, ICU is told so too.
     primary = {x: w[0] for x, w in table.regular.items() if len(x) == 1}
@@ -833,6 +894,8 @@ def main():
     default_rules.append(voiced_mark_rule(args.probe))
     default_rules += lowering_marks(args.probe, DEFAULT_LOCALE, default_table,
                                     "\n".join(default_rules) + "\n" + reorder)
+    default_rules += mark_apart_rules(args.probe, DEFAULT_LOCALE, default_table,
+                                      "\n".join(default_rules) + "\n" + reorder)
     suppression = root_suppressions("\n".join(default_rules) + "\n" + reorder, pairs, windows)
     if suppression:
         default_rules.insert(0, suppression)
@@ -906,12 +969,15 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     extra += expansion_rules(single, expansions, lambda s: probe_keys(probe, name, s),
                              composed(extra))
     extra += lowering_marks(probe, name, table, composed(extra))
+    extra += mark_apart_rules(probe, name, table, composed(extra))
     # Rules that change nothing the locale's code page holds are dropped, so that a
     # locale ordered as the default table needs no collation of its own.
     with_extra, without = collator(composed(extra)), collator(base)
     if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
         extra = []
-    extra += apart_rules(probe, name, table, composed(extra), pairs, windows)
+    marked, joined = marked_contractions(probe, name, ansi, windows)
+    extra += marked
+    extra += apart_rules(probe, name, table, composed(extra), pairs, windows, joined)
     bad = mismatches(composed(extra), order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),

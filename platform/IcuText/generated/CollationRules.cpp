@@ -7255,15 +7255,25 @@ constexpr LocaleOrder kLocaleTable[] = {
 &[before 2]'ฮ'<<'ฮ์'
 &[before 2]'ฯ'<<'ฯ์'
 &[before 2]'ะ'<<'ะ์'
+&[before 2]'ั'<<'ั์'
 &[before 2]'า'<<'า์'
 &[before 2]'ำ'<<'ำ์'
+&[before 2]'ิ'<<'ิ์'
+&[before 2]'ี'<<'ี์'
+&[before 2]'ึ'<<'ึ์'
+&[before 2]'ื'<<'ื์'
+&[before 2]'ุ'<<'ุ์'
+&[before 2]'ู'<<'ู์'
+&[before 2]'ฺ'<<'ฺ์'
 &[before 2]'เ'<<'เ์'
 &[before 2]'แ'<<'แ์'
 &[before 2]'โ'<<'โ์'
 &[before 2]'ใ'<<'ใ์'
 &[before 2]'ไ'<<'ไ์'
 &[before 2]'ๅ'<<'ๅ์'
-&[before 2]'ๆ'<<'ๆ์')rules"},
+&[before 2]'ๆ'<<'ๆ์'
+&'ํ͏า'='ํา'
+&'ํ͏ๅ'='ํๅ')rules"},
     {.name = "ti-ER",
      .icuLocale = "ti_ER",
      .backwards = false,
@@ -7560,38 +7570,32 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ṭ'<'th'
 &'th'<'tr'
 &'ự'<'û'
-&'c͏ḥ'='cḥ'
-&'g͏ì'='gì'
+&'ch'<<'cḥ'
+&'gi'<<'gỉ'<<'gĩ'<<'gị'<<'gì'
+&'kh'<<'kḥ'
+&'ng'<<'nǵ'
+&'nh'<<'nḥ'
+&'ph'<<'pḥ'
+&'qu'<<'qủ'<<'qũ'<<'qụ'
+&'th'<<'tḥ'
+&'tr'<<'tṛ'<<'tŕ'
 &'g͏í'='gí'
 &'g͏î'='gî'
 &'g͏ï'='gï'
-&'g͏ĩ'='gĩ'
 &'g͏ḯ'='gḯ'
-&'g͏ỉ'='gỉ'
-&'g͏ị'='gị'
-&'k͏ḥ'='kḥ'
-&'n͏ǵ'='nǵ'
-&'n͏ḥ'='nḥ'
-&'p͏ḥ'='pḥ'
 &'q͏ù'='qù'
 &'q͏ú'='qú'
 &'q͏û'='qû'
 &'q͏ü'='qü'
-&'q͏ũ'='qũ'
 &'q͏ư'='qư'
 &'q͏ǘ'='qǘ'
 &'q͏ǜ'='qǜ'
 &'q͏ṹ'='qṹ'
-&'q͏ụ'='qụ'
-&'q͏ủ'='qủ'
 &'q͏ứ'='qứ'
 &'q͏ừ'='qừ'
 &'q͏ử'='qử'
 &'q͏ữ'='qữ'
-&'q͏ự'='qự'
-&'t͏ŕ'='tŕ'
-&'t͏ḥ'='tḥ'
-&'t͏ṛ'='tṛ')rules"},
+&'q͏ự'='qự')rules"},
     {.name = "wo-SN",
      .icuLocale = "wo_SN",
      .backwards = true,
@@ -8049,6 +8053,7 @@ extern const char* const kDefaultRules = R"rules([suppressContractions [\u00B7]]
 &'kg'='㎏'
 &'cc'='㏄'
 &'kk'='㏍'
-&'゚'<<'ﾞ'<<'ﾟ')rules";
+&'゚'<<'ﾞ'<<'ﾟ'
+&'ํ͏า'='ํา')rules";
 
 } // namespace platform::icu_text

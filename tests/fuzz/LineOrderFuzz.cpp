@@ -96,15 +96,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Key again{0xAB};
         FUZZ_CHECK(maker.AppendKey(line, again) + 1 == again.size() && again[0] == 0xAB);
         FUZZ_CHECK(std::equal(again.begin() + 1, again.end(), keys[i].begin(), keys[i].end()));
-        // Where an ASCII byte is always a character, its case never counts.
-        if (asciiStandsAlone) {
-            std::string upper(line);
+        // Where an ASCII byte is always a character, its case never counts, but for a
+        // capital after a lower-case letter, which parts letters taken as one (Danish
+        // aA is two letters, AA one): the line all in capitals has the key of the
+        // line all in lower case, where no ASCII letter stands next to a character
+        // outside ASCII (whose own case would part them in one and not the other).
+        auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        bool bordered = false;
+        for (std::size_t k = 0; k + 1 < line.size(); ++k)
+            bordered = bordered || (isLetter(line[k]) && (line[k + 1] & 0x80) != 0) ||
+                       ((line[k] & 0x80) != 0 && isLetter(line[k + 1]));
+        if (asciiStandsAlone && !bordered) {
+            std::string upper(line), lower(line);
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z')
                     c = char(c - 'a' + 'A');
-            Key upperKey;
+            for (char& c : lower)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            Key upperKey, lowerKey;
             maker.AppendKey(upper, upperKey);
-            FUZZ_CHECK(upperKey == keys[i]);
+            maker.AppendKey(lower, lowerKey);
+            FUZZ_CHECK(upperKey == lowerKey);
         }
     }
 

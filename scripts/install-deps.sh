@@ -22,7 +22,7 @@ test_packages=(libgtest-dev googletest python3 util-linux
     dpkg-dev mandoc man-db
     wamerican wfrench wngerman wspanish witalian wportuguese wdutch wswedish wdanish
     wnorwegian wpolish wukrainian wbulgarian hunspell-cs hunspell-hu hunspell-ru
-    hunspell-el hunspell-tr skkdic)
+    hunspell-el hunspell-tr hunspell-vi hunspell-th skkdic)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;

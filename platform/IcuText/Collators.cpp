@@ -26,18 +26,7 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         ucol_close(collator);
         status = U_ZERO_ERROR;
     }
-    std::u16string rules = ComposeRules(order, status);
-    if (U_FAILURE(status))
-        return nullptr;
-    UParseError where;
-    collator = ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), int32_t(rules.size()),
-                              UCOL_DEFAULT, UCOL_TERTIARY, &where, &status);
-    if (U_FAILURE(status)) {
-        ucol_close(collator);
-        return nullptr;
-    }
-    ucol_setStrength(collator, UCOL_TERTIARY);
-    return collator;
+    return OpenRules(order, status);
 }
 
 } // namespace platform::icu_text

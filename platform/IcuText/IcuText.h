@@ -166,6 +166,9 @@ struct RuleParts {
     std::string_view defaultRules = {}, localeRules = {}, scriptOrder = {};
 };
 std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status);
+// The collator of an order's rules, composed as above and opened at tertiary
+// strength; nullptr on a failure, with where in the rules when `where` is given.
+UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* where = nullptr);
 // ICU's own tailoring for a locale, less the options the system's order does not
 // have (its script order, backwards accents, alternate handling).
 std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status);

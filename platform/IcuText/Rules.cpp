@@ -143,6 +143,21 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     return composed;
 }
 
+UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* where) {
+    std::u16string rules = ComposeRules(order, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    UParseError ignored;
+    UCollator* collator =
+        ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), int32_t(rules.size()),
+                       UCOL_DEFAULT, UCOL_TERTIARY, where != nullptr ? where : &ignored, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        return nullptr;
+    }
+    return collator;
+}
+
 std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
     if (order == nullptr)
         return ComposeRules(RuleParts{.defaultRules = kDefaultRules, .scriptOrder = kScriptOrder},

@@ -21,9 +21,9 @@
 
 namespace {
 
-using platform::icu_text::ComposeRules;
 using platform::icu_text::kLocaleOrders;
 using platform::icu_text::LocaleOrder;
+using platform::icu_text::OpenRules;
 
 [[noreturn]] void Fail(const std::string& what, UErrorCode status) {
     std::fprintf(stderr, "quorle_compile_collation: %s: %s\n", what.c_str(), u_errorName(status));
@@ -33,13 +33,8 @@ using platform::icu_text::LocaleOrder;
 std::vector<std::uint8_t> Compile(const LocaleOrder* order) {
     const std::string name = order == nullptr ? "the default table" : order->name;
     UErrorCode status = U_ZERO_ERROR;
-    std::u16string rules = ComposeRules(order, status);
-    if (U_FAILURE(status))
-        Fail(name, status);
-    UParseError where;
-    UCollator* collator =
-        ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), int32_t(rules.size()),
-                       UCOL_DEFAULT, UCOL_TERTIARY, &where, &status);
+    UParseError where{};
+    UCollator* collator = OpenRules(order, status, &where);
     if (U_FAILURE(status))
         Fail(name + ", rule line " + std::to_string(where.line) + " offset " +
                  std::to_string(where.offset),

@@ -94,6 +94,11 @@ std::string Classes(char32_t c) {
     return out;
 }
 
+// Rules as the answer, or ICU's name for what went wrong in making them.
+std::string TextOrError(const std::u16string& rules, UErrorCode status) {
+    return U_SUCCESS(status) ? Escaped(Utf8(rules)) : std::string("error\t") + u_errorName(status);
+}
+
 std::string Answer(const std::vector<std::string>& q,
                    std::map<std::string, std::unique_ptr<KeyMaker>>& makers) {
     const std::string& what = q[0];
@@ -106,8 +111,7 @@ std::string Answer(const std::vector<std::string>& q,
     }
     if (what == "rules" && q.size() == 2) {
         std::u16string rules = ComposeRules(FindLocaleOrder(q[1]), status);
-        return U_SUCCESS(status) ? Escaped(Utf8(rules))
-                                 : std::string("error\t") + u_errorName(status);
+        return TextOrError(rules, status);
     }
     if (what == "compose" && q.size() == 7) {
         std::u16string rules = ComposeRules(RuleParts{.name = q[1],
@@ -117,13 +121,11 @@ std::string Answer(const std::vector<std::string>& q,
                                                       .localeRules = q[5],
                                                       .scriptOrder = q[6]},
                                             status);
-        return U_SUCCESS(status) ? Escaped(Utf8(rules))
-                                 : std::string("error\t") + u_errorName(status);
+        return TextOrError(rules, status);
     }
     if (what == "tailoring" && q.size() == 2) {
         std::u16string rules = IcuTailoring(q[1].c_str(), status);
-        return U_SUCCESS(status) ? Escaped(Utf8(rules))
-                                 : std::string("error\t") + u_errorName(status);
+        return TextOrError(rules, status);
     }
     if ((what == "class" || what == "places" || what == "fold") && q.size() == 2) {
         const char32_t c = char32_t(std::stoul(q[1], nullptr, 16));

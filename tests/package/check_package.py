@@ -267,20 +267,27 @@ def deb_problems(deb, version, manual, root, build_dir):
         found += man_page_problems(prefix / "share/man" / page, language, version,
                                    f"{prefix}/share/doc/quorle", manual, prefix / "share/man")
 
+    # bash-completion's loader, looking under the package's data directory as it
+    # looks under /usr/share, finds the completion, which then completes quorle.
     completion = subprocess.run(
-        ["bash", "-c", 'source "$1" && complete -p quorle', "bash",
-         root / "usr/share/bash-completion/completions/quorle"], capture_output=True, text=True)
+        ["bash", "-c", 'source /usr/share/bash-completion/bash_completion && XDG_DATA_DIRS="$1" '
+         '__load_completion quorle && complete -p quorle', "bash", root / "usr/share"],
+        capture_output=True, text=True)
     if completion.stdout.strip() != "complete -F _quorle quorle":
-        found.append(f"the completion does not complete quorle: {completion.stdout}{completion.stderr}")
+        found.append(f"bash-completion does not load the completion of quorle: {completion.stdout}"
+                     f"{completion.stderr}")
     return found
 
 
-def symbol_count(exe):
-    """The COFF header's number of symbols: 0 once stripped."""
+def coff_header(exe):
+    """The COFF header's number of symbols (0 once stripped) and characteristics."""
     offset = struct.unpack_from("<I", exe, 0x3C)[0]
     if exe[offset:offset + 4] != b"PE\0\0":
         raise ValueError("not a PE executable")
-    return struct.unpack_from("<I", exe, offset + 4 + 12)[0]
+    return struct.unpack_from("<I", exe, offset + 4 + 12)[0], struct.unpack_from("<H", exe, offset + 4 + 18)[0]
+
+
+LARGE_ADDRESS_AWARE = 0x0020  # of the characteristics: 4 GB of addresses on 64-bit Windows
 
 
 # What the Windows notices must say for each kind of library linked in: the
@@ -341,8 +348,12 @@ def zip_problems(archive, version, manual, work, build_dir):
     notices = (unpacked / "license.txt").read_bytes()
     found += [f"license.txt: {p}" for p in shape_problems(notices)]
     found += windows_notice_problems(notices.decode("cp932"), build_dir / "quorle.map")
-    if symbol_count((unpacked / "quorle.exe").read_bytes()) != 0:
+    symbols, characteristics = coff_header((unpacked / "quorle.exe").read_bytes())
+    if symbols != 0:
         found.append("quorle.exe is not stripped")
+    # The manual gives its limits on 64-bit Windows by this.
+    if not characteristics & LARGE_ADDRESS_AWARE:
+        found.append("quorle.exe is not large-address-aware")
 
     # Code page 932, so that the screen's Shift-JIS is the system's own.
     wine = [str(SOURCE / "scripts" / "wine-run.sh"), str(unpacked / "quorle.exe")]

@@ -342,7 +342,7 @@ def zip_problems(archive, version, manual, work, build_dir):
         found.append("the manual is not the file as shipped")
     readme = (unpacked / "readme.txt").read_bytes()
     found += [f"readme.txt: {p}" for p in shape_problems(readme)]
-    for named in (version, manual):
+    for named in (version, manual, "license.txt"):
         if named.encode() not in readme:
             found.append(f"readme.txt does not name {named}")
     notices = (unpacked / "license.txt").read_bytes()

@@ -101,7 +101,7 @@ if(WIN32)
     # quorle-<version>-win32.zip, unpacking into a folder of that name.
     set(CPACK_GENERATOR ZIP)
 else()
-    # quorle_<version>_<architecture>.deb, installing under /usr.
+    # quorle_<version>-<revision>_<architecture>.deb, installing under /usr.
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORLE_DEB_REVISION})

@@ -15,11 +15,12 @@ build_packages=(cmake g++ make pkg-config libicu-dev locales)
 # clang with its sanitizer and fuzzer run-times for the sanitizer and fuzz builds;
 # llvm-14 for the symbolizer that puts file and line into their reports; dpkg-dev
 # for the Debian package's library dependencies; mandoc and man-db for the man
-# pages' lint; the word lists that tests/order/order_distance.py --core measures the
+# pages' lint; lintian for the Debian package's; bash-completion, whose loader
+# the package's completion is tried through; the word lists that tests/order/order_distance.py --core measures the
 # order on (the other languages' lists it installs itself when asked for them).
 test_packages=(libgtest-dev googletest python3 util-linux
     g++-mingw-w64-i686 wine wine32:i386 clang-14 libclang-rt-14-dev llvm-14
-    dpkg-dev mandoc man-db
+    dpkg-dev mandoc man-db lintian bash-completion
     wamerican wfrench wngerman wspanish witalian wportuguese wdutch wswedish wdanish
     wnorwegian wpolish wukrainian wbulgarian hunspell-cs hunspell-hu hunspell-ru
     hunspell-el hunspell-tr hunspell-vi hunspell-th skkdic)

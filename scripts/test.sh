@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite; exits non-zero if any fails.
-#   the Linux build: unit tests, the end-to-end table, the manual
+#   the Linux build: unit tests, the end-to-end table, the manual, the Debian
+#     package unpacked and run, and lintian on it (any tag not overridden fails)
 #   the same tests built with AddressSanitizer and UBSan; 30 s of each fuzz target
 #   the unit tests and a many-threaded sort built with ThreadSanitizer
 #   the 32-bit Windows build: unit tests and the end-to-end table under Wine,

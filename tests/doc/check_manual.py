@@ -15,11 +15,17 @@ from pathlib import Path
 # The switches of the help screen's usage line.
 SWITCHES = ["/I", "/O", "/R", "/D", "/?", "/??"]
 
-# What the manual must say where a reader looks for it; each statement is one the
-# end-to-end table checks against the program. (chapter title, pattern, the claim)
+# What the manual must say where a reader looks for it; each statement is one a
+# row checks against the program: the end-to-end table, or the package tests for
+# what the packages hold. (chapter title, pattern, the claim)
 CLAIMS = [
     ("概要", r"2 倍から 3 倍[\s\S]*7 倍ほど", "how much memory a sort needs (2-3 times, about 7 for short lines)"),
-    ("概要", r"2 GB", "the 32-bit program's memory limit"),
+    ("概要", r"64 ビットの\s+Windows では 4 GB[\s\S]*32 ビットの Windows\s+では[^。]*2 GB",
+     "the memory the large-address-aware program has on 64-bit and on 32-bit Windows"),
+    ("スイッチの説明", r"Windows では、ほかのプログラムが書き込み中[\s\S]*Linux では、書き込み中",
+     "that only on Windows a file another program is writing cannot be opened"),
+    ("スイッチの説明", r"省略した /O も、入力を読む前に", "that /O without a name is refused before any input is read"),
+    ("改行コード", r"ただし標準入力からは", "that the bytes of a line change only as standard input drops them"),
     ("エラー報告", r"同じ失敗はいつも同じアドレス", "that the address stays the same from run to run"),
     ("エラー報告", r"\(232\)[\s\S]*\(1117\)", "what the numbers 232 and 1117 mean"),
     ("ファイルをその場", r"入力ファイルかどうかにかかわらず[\s\S]*ハードリンク[\s\S]*SIGKILL",
@@ -30,6 +36,8 @@ CLAIMS = [
     ("Linux", r"ja_JP\.UTF-8", "that the locale's code set decides how the bytes are read"),
     ("Linux", r"2>&1 \| iconv -f CP932", "how to read the error report"),
     ("Linux", r"/usr/share/doc/quorle/", "where the manual is installed"),
+    ("Linux", r"LC_ALL=en_US\.CP1252", "how to sort Windows-1252 text"),
+    ("Linux", r"bash-completion", "that completion needs bash-completion installed and loaded"),
 ]
 
 # Statements that were wrong once and must not come back. (chapter title, pattern, why)

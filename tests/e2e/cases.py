@@ -519,6 +519,26 @@ def locale_of_the_run(name, source, charmap):
     return setup
 
 
+def held_open_for_writing(name, appended):
+    """A case's setup and teardown: another program opens the file for writing,
+    appends to it and keeps it open while the case runs."""
+    holder = {}
+
+    def setup(context):
+        holder["writer"] = subprocess.Popen(
+            ["sh", "-c", 'exec 3>>"$0" && printf %s "$1" >&3 && echo open && read _', context.path(name),
+             appended], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        if holder["writer"].stdout.readline() != b"open\n":
+            raise AssertionError(f"the writer could not open {name}")
+
+    def teardown(context):
+        writer = holder.pop("writer", None)
+        if writer is not None:
+            writer.stdin.close()
+            writer.wait(timeout=30)
+    return {"setup": setup, "teardown": teardown}
+
+
 def with_the_runs_locales(context):
     return ["env", "LOCPATH=" + context.path("locale")]
 
@@ -1055,6 +1075,9 @@ CASES = [
 
     # The program's own refusals, in the order they are checked.
     Case("output switch without a name", args=["/O"], stdin=b"a\n", expect=Expect(99, OUTPUT_REFUSED)),
+    # Read, standard input would fail: it is a directory.
+    Case("output switch without a name is refused before the input is read", args=["/O"],
+         stdin_path="dir", files={"dir/x": b""}, platforms=("linux",), expect=Expect(99, OUTPUT_REFUSED)),
     Case("output name ending in a separator", args=["/Od:\\out\\"], stdin=b"a\n",
          expect=Expect(99, OUTPUT_REFUSED)),
     Case("output name with a comma", args=["/Oa,b.txt"], stdin=b"a\n",
@@ -1065,6 +1088,10 @@ CASES = [
          expect=Expect(99, INPUT_MISSING, files={"out.txt": None})),
     Case("a directory is no input file", args=["/Idir"], files={"dir/x": b"x"},
          expect=Expect(99, INPUT_MISSING)),
+    # Only Windows keeps a file another program is writing from being opened.
+    Case("a file another program is writing is read", args=["/Ilog.txt"], files={"log.txt": b"b\na\n"},
+         platforms=("linux",), expect=Expect(stdout=crlf("a", "b", "c")),
+         **held_open_for_writing("log.txt", "c\n")),
     Case("empty input file leaves the output untouched", args=["/Iempty.txt", "/Oout.txt"],
          files={"empty.txt": b"", "out.txt": b"keep\n"},
          expect=Expect(99, empty_input(b"empty.txt"), files={"out.txt": b"keep\n"})),

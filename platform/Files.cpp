@@ -84,7 +84,11 @@ int CommitReplacement(Output& output) {
 }
 
 // On a failed write the half-written replacement goes, the file stays as it was.
+// Standard output whose reader has gone ends the program as the system ends any
+// program so left; an output file, even a pipe, gets the report.
 [[noreturn]] void FailOutput(Output& output, int textFileErrorCode) {
+    if (textFileErrorCode == internal::kReaderGone && &output == &StandardOutput())
+        internal::EndForGoneReader();
     if (output.way == OutputWay::Replace && output.handle != internal::kNoHandle)
         DiscardReplacement(output);
     RaiseInOutError(textFileErrorCode);

@@ -101,6 +101,10 @@ std::uint32_t CodeAddress(const void* address);
 void WriteReport(const char* text, std::size_t size);
 // Ends the process at once with `code`, running no destructors.
 [[noreturn]] void EndProcess(int code);
+// Standard output's reader has gone: ends the process as the system ends a program
+// so left, where it does (Unix: by SIGPIPE, unless the program was started with that
+// signal ignored); returns where such a write is a failure like any other (Windows).
+void EndForGoneReader();
 
 // ---------------------------------------------------------------- Text.inc
 
@@ -136,6 +140,9 @@ namespace internal {
 
 using Handle = std::intptr_t; // a file descriptor or a HANDLE
 constexpr Handle kNoHandle = -1;
+
+// The text-file error code of a write whose reader has gone: the pipe is being closed.
+constexpr int kReaderGone = 232;
 
 Handle StandardInputHandle();
 Handle StandardOutputHandle();

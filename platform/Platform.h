@@ -7,6 +7,8 @@
 //
 // Failures: every function here that touches a file either succeeds or ends the
 // program through the error report (exit code 1); callers never see an error value.
+// Standard output whose reader has gone ends a Unix program as the system ends any
+// program so left, by SIGPIPE.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +43,8 @@ using TextBuffer = std::vector<char, UninitializedAllocator<char>>;
 
 // ---------------------------------------------------------------- process
 
-// Sets up what the rest relies on: memory exhaustion and broken pipes become
-// platform failures, standard output gets its buffer.
+// Sets up what the rest relies on: memory exhaustion and broken pipes come to the
+// program as failed calls, standard output gets its buffer.
 void StartProgram();
 
 // The command-line parameters, number 0 being the program's own path.

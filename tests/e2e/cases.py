@@ -10,6 +10,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -421,6 +422,30 @@ def same_address_in_a_second_run(context, result):
     if first.group(1) != second.group(1):
         return [f"the address was {first.group(1).decode()}, then {second.group(1).decode()}"]
     return []
+
+
+def reader_goes_away(reader, ignored=False):
+    """Runs the program as the case's own process, its standard output read by the
+    shell command `reader`, which stops reading early. With `ignored`, the program
+    is started with SIGPIPE ignored, as a shell's `trap '' PIPE` leaves it."""
+    trap = "trap '' PIPE; " if ignored else ""
+    return lambda context: ["bash", "-c", trap + f'exec "$@" > >({reader})', "bash"]
+
+
+# Standard output a pipe whose reading end is closed before the program starts; the
+# signal's default action is restored, which Python's own start had set aside.
+INTO_A_CLOSED_PIPE = ("import os, signal, sys\n"
+                      "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+                      "read, write = os.pipe()\n"
+                      "os.close(read)\n"
+                      "os.dup2(write, 1)\n"
+                      "os.execv(sys.argv[1], sys.argv[1:])\n")
+
+
+def make_fifo(name):
+    def setup(context):
+        os.mkfifo(context.path(name))
+    return setup
 
 
 def typed_at_a_terminal(keys):
@@ -1153,9 +1178,30 @@ CASES = [
     Case("standard output on a full disk, more than a buffer", stdin=NUMBERS,
          stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
-    Case("the reader of the output goes away", stdin=NUMBERS, platforms=("linux",),
-         run_as=lambda c: ["bash", "-c", 'set -o pipefail; "$@" | head -c 1 >/dev/null', "bash"],
+    # A reader that goes away ends the Linux program as it ends every Unix filter, by
+    # SIGPIPE and silently (a shell shows 141), whatever it was writing; started with
+    # the signal ignored, or writing into an output file that is a pipe, it reports.
+    *(Case(f"{what} into a pipe nobody reads ends by SIGPIPE", args=args, stdin=stdin,
+           platforms=("linux",), run_as=lambda c: ["python3", "-c", INTO_A_CLOSED_PIPE],
+           expect=Expect(code=-signal.SIGPIPE, stdout=b""))
+      for what, args, stdin in (("sorted lines", [], b"b\na\n"), ("the help screen", ["/?"], None),
+                                ("a refusal", ["/Imissing.txt"], None))),
+    Case("the reader of the output goes away after a line", stdin=NUMBERS, platforms=("linux",),
+         run_as=reader_goes_away("head -n 1"),
+         expect=Expect(code=-signal.SIGPIPE, stdout=b"0000000\r\n")),
+    Case("a reader that goes away with SIGPIPE ignored is a failed write", stdin=NUMBERS,
+         platforms=("linux",), run_as=reader_goes_away("head -n 1", ignored=True),
+         expect=failed("EInOutError", BROKEN_PIPE, stdout=b"0000000\r\n")),
+    Case("an output file that is a pipe whose reader goes away is a failed write",
+         args=["/Ofifo"], stdin=NUMBERS, platforms=("linux",), setup=make_fifo("fifo"),
+         run_as=lambda c: ["bash", "-c", 'head -c 1 fifo >/dev/null & exec "$@"', "bash"],
          expect=failed("EInOutError", BROKEN_PIPE)),
+    # Windows says 232, the pipe is being closed; Wine says 233, no process is on the
+    # other end.
+    Case("the Windows program reports a reader that has gone", stdin=b"b\na\n",
+         platforms=("windows",), run_as=lambda c: ["python3", "-c", INTO_A_CLOSED_PIPE],
+         expect=failed("EInOutError", re.compile(
+             re.escape(sjis("I/O エラー (")) + rb"23[23]" + re.escape(b")")))),
     Case("a terminal that has gone away is a device error", stdin=b"a\n", platforms=("linux",),
          run_as=lambda c: ["python3", "-c", "import os, pty, sys; master, slave = pty.openpty(); "
                            "os.close(master); os.dup2(slave, 1); os.execv(sys.argv[1], sys.argv[1:])"],

@@ -111,6 +111,18 @@ void EndForGoneReader();
 // Whether a one-byte character ends the directory part of a path.
 bool IsPathSeparator(char c);
 
+// The program's own texts are code page 932 bytes. Whether a console shows them only
+// once converted into another code set: on Unix, a terminal under a locale whose code
+// set is not Shift-JIS; never on Windows, whose console shows the bytes through its
+// code page.
+bool ConsoleConvertsOwnTexts();
+// Writes an own text, converted for such a console, into `into`; its size, or
+// kNotConverted when that cannot be done or does not fit (the bytes then go as they
+// are). Takes nothing through operator new, so that the report of memory exhaustion
+// may use it: memory the converter cannot get means a text not converted.
+constexpr std::size_t kNotConverted = std::size_t(-1);
+std::size_t ConvertOwnText(std::string_view text, char* into, std::size_t capacity);
+
 // The bytes of a character of a double-byte code page at `offset`, whose first byte
 // is or is not a lead byte: a lead byte takes the byte after it, unless it is the
 // last or the next is a NUL, as the system's CharNextA has it.
@@ -146,6 +158,7 @@ constexpr int kReaderGone = 232;
 
 Handle StandardInputHandle();
 Handle StandardOutputHandle();
+Handle StandardErrorHandle();
 // Whether the handle writes to a console, which is to get each line at once.
 bool IsConsole(Handle handle);
 // Whether a file that is not a directory has the name (not empty, no NUL); a name

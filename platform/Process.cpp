@@ -2,7 +2,7 @@
 #include "Platform.h"
 
 #include "Internal.h"
-#include "ReportTexts.h"
+#include "platform/ReportTexts.h"
 
 #include <atomic>
 #include <chrono>

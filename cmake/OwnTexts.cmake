@@ -4,8 +4,9 @@
 # character outside ASCII becomes a \x escape, so that the compiler reads the bytes
 # as they are whatever its own character set (the second byte of a pair may be 5C,
 # a backslash).
-# An ASCII hex digit after an escape is kept out of it by "" before it, which joins
-# two string literals into one (and inside a comment is a comment still).
+# So does every ?, so that no ?? of a text is taken for a trigraph. An ASCII hex
+# digit after an escape is kept out of it by "" before it, which joins two string
+# literals into one (and inside a comment is a comment still).
 get_filename_component(directory ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${directory})
 execute_process(COMMAND ${ICONV} -f UTF-8 -t CP932 INPUT_FILE ${INPUT} OUTPUT_FILE ${OUTPUT}.cp932
@@ -27,7 +28,7 @@ while(at LESS length)
     math(EXPR value "0x${byte}")
     # The byte after a lead byte (81-9F, E0-FC) is the second of a pair, which may
     # be an ASCII byte's value.
-    if(value GREATER_EQUAL 128 OR trail)
+    if(value GREATER_EQUAL 128 OR trail OR value EQUAL 63)
         string(TOUPPER "${byte}" byte)
         string(APPEND text "\\x${byte}")
         set(escaped ON)

@@ -202,8 +202,8 @@ bool ConvertShiftJis(std::string_view text, const CodeSet& to, char* into, std::
     UErrorCode status = U_ZERO_ERROR;
     const Converter from(ucnv_open(kShiftJisConverter, &status));
     const Converter target(ucnv_open(to.converterName.c_str(), &status));
-    // ICU's own substitute in a single-byte code set is the control SUB, which a
-    // terminal does not show.
+    // ICU's own substitute is the control SUB in a single-byte code set, which a
+    // terminal does not show, and a character of the set's own in others.
     ucnv_setSubstChars(target.get(), "?", 1, &status);
     if (U_FAILURE(status))
         return false;

@@ -723,7 +723,8 @@ def terminal_rows():
                  platforms=("linux",), run_as=on_terminal("stdout"),
                  expect=Expect(99, crlf(own("指定した入力ファイルが見つかりません。")))),
             Case(f"the error report on a terminal under {locale}", args=["/Onodir/out.txt"],
-                 stdin=b"a\n", env=env, platforms=("linux",), run_as=on_terminal("stdout", "stderr"),
+                 stdin=b"a\n", env=env, platforms=("linux",),
+                 run_as=on_terminal("stdout", "stderr"),
                  expect=lambda c, own=own: Expect(1, stderr=report(
                      "EInOutError", "ファイル名の指定が間違っています", own)(c))),
         ]

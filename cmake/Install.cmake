@@ -11,7 +11,6 @@
 include(GNUInstallDirs)
 
 set(QUORLE_DOC_BUILD ${CMAKE_BINARY_DIR}/doc)
-find_program(QUORLE_ICONV iconv REQUIRED)
 
 # A copy of a text in another code set and with other line ends, made at build time.
 function(quorle_recode input output from to line_end)

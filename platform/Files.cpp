@@ -21,7 +21,8 @@ using internal::OutputWay;
 
 struct Output {
     Handle handle = internal::kNoHandle;
-    bool console = false; // a console gets each line at once
+    bool console = false;          // a console gets each line at once
+    bool convertsOwnTexts = false; // a console that shows own texts only converted
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     OutputWay way = OutputWay::Create;
@@ -84,7 +85,11 @@ int CommitReplacement(Output& output) {
 }
 
 // On a failed write the half-written replacement goes, the file stays as it was.
+// Standard output whose reader has gone ends the program as the system ends any
+// program so left; an output file, even a pipe, gets the report.
 [[noreturn]] void FailOutput(Output& output, int textFileErrorCode) {
+    if (textFileErrorCode == internal::kReaderGone && &output == &StandardOutput())
+        internal::EndForGoneReader();
     if (output.way == OutputWay::Replace && output.handle != internal::kNoHandle)
         DiscardReplacement(output);
     RaiseInOutError(textFileErrorCode);
@@ -122,6 +127,7 @@ Output MakeOutput(Handle handle) {
     Output output;
     output.handle = handle;
     output.console = internal::IsConsole(handle);
+    output.convertsOwnTexts = output.console && internal::ConsoleConvertsOwnTexts();
     output.buffer.reset(new char[kOutputBufferSize]);
     return output;
 }
@@ -260,6 +266,25 @@ void WriteText(Output& output, std::string_view text) {
 
 void WriteLine(Output& output, std::string_view line) {
     Put(output, line);
+    WriteText(output, "\r\n");
+}
+
+void WriteOwnText(Output& output, std::string_view text) {
+    if (output.convertsOwnTexts) {
+        // No code set the program reads text in takes more than 4 bytes for a byte
+        // of Shift-JIS.
+        std::string converted(text.size() * 4, '\0');
+        const std::size_t size = internal::ConvertOwnText(text, converted.data(), converted.size());
+        if (size != internal::kNotConverted) {
+            WriteText(output, std::string_view(converted).substr(0, size));
+            return;
+        }
+    }
+    WriteText(output, text);
+}
+
+void WriteOwnLine(Output& output, std::string_view text) {
+    WriteOwnText(output, text);
     WriteText(output, "\r\n");
 }
 

@@ -101,11 +101,27 @@ std::uint32_t CodeAddress(const void* address);
 void WriteReport(const char* text, std::size_t size);
 // Ends the process at once with `code`, running no destructors.
 [[noreturn]] void EndProcess(int code);
+// Standard output's reader has gone: ends the process as the system ends a program
+// so left, where it does (Unix: by SIGPIPE, unless the program was started with that
+// signal ignored); returns where such a write is a failure like any other (Windows).
+void EndForGoneReader();
 
 // ---------------------------------------------------------------- Text.inc
 
 // Whether a one-byte character ends the directory part of a path.
 bool IsPathSeparator(char c);
+
+// The program's own texts are code page 932 bytes. Whether a console shows them only
+// once converted into another code set: on Unix, a terminal under a locale whose code
+// set is not Shift-JIS; never on Windows, whose console shows the bytes through its
+// code page.
+bool ConsoleConvertsOwnTexts();
+// Writes an own text, converted for such a console, into `into`; its size, or
+// kNotConverted when that cannot be done or does not fit (the bytes then go as they
+// are). Takes nothing through operator new, so that the report of memory exhaustion
+// may use it: memory the converter cannot get means a text not converted.
+constexpr std::size_t kNotConverted = std::size_t(-1);
+std::size_t ConvertOwnText(std::string_view text, char* into, std::size_t capacity);
 
 // The bytes of a character of a double-byte code page at `offset`, whose first byte
 // is or is not a lead byte: a lead byte takes the byte after it, unless it is the
@@ -137,8 +153,12 @@ namespace internal {
 using Handle = std::intptr_t; // a file descriptor or a HANDLE
 constexpr Handle kNoHandle = -1;
 
+// The text-file error code of a write whose reader has gone: the pipe is being closed.
+constexpr int kReaderGone = 232;
+
 Handle StandardInputHandle();
 Handle StandardOutputHandle();
+Handle StandardErrorHandle();
 // Whether the handle writes to a console, which is to get each line at once.
 bool IsConsole(Handle handle);
 // Whether a file that is not a directory has the name (not empty, no NUL); a name

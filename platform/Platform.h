@@ -3,10 +3,14 @@
 // The program sees only this header. It is implemented once, in the shared files
 // beside it, over a port for each system (Unix/: POSIX and ICU; Windows/: the
 // Windows API); Internal.h is the contract a port fulfils.
-// Texts are byte strings in the user's ANSI code set and are never transcoded.
+// Texts are byte strings in the user's ANSI code set and are never transcoded; the
+// program's own texts, code page 932 bytes, are converted only for a console that
+// would show them garbled.
 //
 // Failures: every function here that touches a file either succeeds or ends the
 // program through the error report (exit code 1); callers never see an error value.
+// Standard output whose reader has gone ends a Unix program as the system ends any
+// program so left, by SIGPIPE.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +45,8 @@ using TextBuffer = std::vector<char, UninitializedAllocator<char>>;
 
 // ---------------------------------------------------------------- process
 
-// Sets up what the rest relies on: memory exhaustion and broken pipes become
-// platform failures, standard output gets its buffer.
+// Sets up what the rest relies on: memory exhaustion and broken pipes come to the
+// program as failed calls, standard output gets its buffer.
 void StartProgram();
 
 // The command-line parameters, number 0 being the program's own path.
@@ -153,6 +157,14 @@ void WriteLine(Output& output, std::string_view line);
 
 // Writes the bytes as they are: lines that bring their own CR LF.
 void WriteText(Output& output, std::string_view text);
+
+// Writes one of the program's own texts, kept as code page 932 bytes: as they are,
+// except to a console that shows them only in another code set (a Linux terminal
+// under a locale that is not Shift-JIS), which gets them converted into its own.
+// Names the user gave, in the user's code set, are written beside it by WriteText.
+void WriteOwnText(Output& output, std::string_view text);
+// The same, and CR LF.
+void WriteOwnLine(Output& output, std::string_view text);
 
 // Writes out what is buffered and closes the file.
 void CloseOutputFile(OutputFile file);

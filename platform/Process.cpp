@@ -2,7 +2,7 @@
 #include "Platform.h"
 
 #include "Internal.h"
-#include "ReportTexts.h"
+#include "platform/ReportTexts.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +34,22 @@ FixedText reportText;
 FixedText messageText;
 std::atomic<bool> reporting{false};
 thread_local bool reportingHere = false;
+// Whether standard error is a console that shows the report's own texts only
+// converted: decided at the start, so that writing the report decides nothing.
+bool reportConverted = false;
+
+// Appends one of the report's own texts, converted for such a console.
+void AppendOwnText(FixedText& text, std::string_view ownText) {
+    if (reportConverted) {
+        const std::size_t size =
+            internal::ConvertOwnText(ownText, text.data + text.size, sizeof text.data - text.size);
+        if (size != internal::kNotConverted) {
+            text.size += size;
+            return;
+        }
+    }
+    text.Append(ownText);
+}
 
 // The first failure is the one reported. Another thread failing meanwhile waits for
 // the report to end the process; a failure inside the report ends it at once.
@@ -55,11 +71,11 @@ void ClaimReport() {
 
     FixedText& report = reportText;
     report.Append(kind);
-    report.Append(texts::kOccurredInModule);
+    AppendOwnText(report, texts::kOccurredInModule);
     report.Append(FileNamePart(std::string_view(modulePath, modulePathLength)));
-    report.Append(texts::kAt);
+    AppendOwnText(report, texts::kAt);
     report.Append(address);
-    report.Append(texts::kOccurred);
+    AppendOwnText(report, texts::kOccurred);
     report.Append("\r\n");
     report.Append(message);
     if (message.empty() || message.back() != '.')
@@ -81,6 +97,8 @@ void StartProgram() {
     internal::StartNativeProgram();
     // Made now, so that the report never needs the heap to find it.
     (void)StandardOutput();
+    reportConverted =
+        internal::IsConsole(internal::StandardErrorHandle()) && internal::ConsoleConvertsOwnTexts();
 }
 
 ParameterList ProgramParameters(int argc, char** argv) {
@@ -107,11 +125,11 @@ std::string internal::ProgramPath() {
     ClaimReport();
     std::string_view known = TextFileErrorMessage(textFileErrorCode);
     if (!known.empty()) {
-        messageText.Append(known);
+        AppendOwnText(messageText, known);
     } else {
         char number[16];
         std::snprintf(number, sizeof number, "%d", textFileErrorCode);
-        messageText.Append(texts::kIoErrorPrefix);
+        AppendOwnText(messageText, texts::kIoErrorPrefix);
         messageText.Append(number);
         messageText.Append(")");
     }
@@ -121,17 +139,17 @@ std::string internal::ProgramPath() {
 [[noreturn]] __attribute__((noinline)) void RaiseFileOpenError(std::string_view fullPath,
                                                                std::string_view systemText) {
     ClaimReport();
-    messageText.Append(texts::kFileOpenPrefix);
+    AppendOwnText(messageText, texts::kFileOpenPrefix);
     messageText.Append(fullPath);
-    messageText.Append(texts::kFileOpenMiddle);
+    AppendOwnText(messageText, texts::kFileOpenMiddle);
     messageText.Append(systemText);
-    messageText.Append(texts::kFileOpenSuffix);
+    AppendOwnText(messageText, texts::kFileOpenSuffix);
     Report(texts::kFileOpenError, __builtin_return_address(0));
 }
 
 [[noreturn]] __attribute__((noinline)) void RaiseOutOfMemory() {
     ClaimReport();
-    messageText.Append(texts::kOutOfMemory);
+    AppendOwnText(messageText, texts::kOutOfMemory);
     Report(texts::kOutOfMemoryError, __builtin_return_address(0));
 }
 

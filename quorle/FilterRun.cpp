@@ -40,8 +40,11 @@ RunSwitches ReadSwitches(const platform::ParameterList& parameters) {
 }
 
 // The program's own refusal: one message line on standard output, exit code 99.
-[[noreturn]] void Refuse(std::string_view message) {
-    platform::WriteLine(platform::StandardOutput(), message);
+// `name`, a name the user gave, stands before the program's own text.
+[[noreturn]] void Refuse(std::string_view ownText, std::string_view name = {}) {
+    platform::Output& out = platform::StandardOutput();
+    platform::WriteText(out, name);
+    platform::WriteOwnLine(out, ownText);
     platform::ExitProgram(99);
 }
 
@@ -56,7 +59,7 @@ void CollectInput(const RunSwitches& run, LineList& list, platform::Workers& wor
         Refuse(texts::kInputNotFound);
     LoadInputFile(list, run.InputFileName, workers);
     if (list.lines.empty())
-        Refuse(" " + run.InputFileName + std::string(texts::kIsEmptyFile));
+        Refuse(texts::kIsEmptyFile, " " + run.InputFileName);
 }
 
 } // namespace

@@ -27,18 +27,24 @@ void ShowHelp(switches::HelpRequest request, std::string_view programPath) {
     using namespace texts;
     const bool detailed = IsDetailed(request);
     const std::string_view executable = platform::FileNamePart(programPath);
-    const std::string usage = ProgramBaseName(executable) + std::string(kUsage);
+    const std::string base = ProgramBaseName(executable);
     platform::Output& out = platform::StandardOutput();
-    auto line = [&out](std::string_view text) { platform::WriteLine(out, text); };
+    // The program's own texts, and beside them the executable's name, which is the
+    // user's, in the user's code set.
+    auto line = [&out](std::string_view text) { platform::WriteOwnLine(out, text); };
     auto detailedLine = [&](std::string_view text) {
         if (detailed)
             line(text);
+    };
+    auto usage = [&] {
+        platform::WriteText(out, base);
+        line(kUsage);
     };
 
     line("");
     line(kTitle);
     line("");
-    line(usage);
+    usage();
     if (!detailed) {
         line("");
         line(kMoreHelp);
@@ -60,14 +66,18 @@ void ShowHelp(switches::HelpRequest request, std::string_view programPath) {
     detailedLine("");
     line(kDuplicateSwitch);
     detailedLine("");
-    detailedLine(usage);
+    if (detailed)
+        usage();
     line("");
     line(std::string(kBanner) + std::string(kVersionLabel) + std::string(kVersionText));
     const std::string lowered = platform::LowerCase(executable);
     const std::string native =
         std::string(kProgramStem) + std::string(platform::ExecutableSuffix());
-    if (lowered != platform::LowerCase(kExpectedExecutable) && lowered != native)
-        line(std::string(kRenamedBefore) + std::string(executable) + std::string(kRenamedAfter));
+    if (lowered != platform::LowerCase(kExpectedExecutable) && lowered != native) {
+        platform::WriteOwnText(out, kRenamedBefore);
+        platform::WriteText(out, executable);
+        line(kRenamedAfter);
+    }
     line(kRights);
     platform::ExitProgram(0);
 }

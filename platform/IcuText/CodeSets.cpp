@@ -194,6 +194,28 @@ Converter OpenConverter(const CodeSet& codeSet) {
     return converter;
 }
 
+bool ConvertShiftJis(std::string_view text, const CodeSet& to, char* into, std::size_t capacity,
+                     std::size_t& size) {
+    size = 0;
+    if (text.empty())
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const Converter from(ucnv_open(kShiftJisConverter, &status));
+    const Converter target(ucnv_open(to.converterName.c_str(), &status));
+    // ICU's own substitute is the control SUB in a single-byte code set, which a
+    // terminal does not show, and a character of the set's own in others.
+    ucnv_setSubstChars(target.get(), "?", 1, &status);
+    if (U_FAILURE(status))
+        return false;
+    char* end = into;
+    const char* source = text.data();
+    ucnv_convertEx(target.get(), from.get(), &end, into + capacity, &source,
+                   text.data() + text.size(), nullptr, nullptr, nullptr, nullptr, true, true,
+                   &status);
+    size = std::size_t(end - into);
+    return U_SUCCESS(status);
+}
+
 std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset) {
     if (offset >= text.size())
         return 0;

@@ -116,6 +116,13 @@ struct ShiftJis {
     const UChar* pairs = nullptr;
 };
 
+// Converts code page 932 text into the code set `to`, whatever `to` cannot hold
+// becoming "?", the default character of the system's conversion; false when that
+// cannot be done or does not fit in `capacity` bytes. Nothing is taken through
+// operator new, and ICU's own allocations failing is a conversion that failed.
+bool ConvertShiftJis(std::string_view text, const CodeSet& to, char* into, std::size_t capacity,
+                     std::size_t& size);
+
 // The bytes of the character at `offset` in Shift-JIS text.
 std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset);
 

@@ -10,6 +10,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -77,8 +78,10 @@ def empty_input(name):
     return crlf(b" " + name + sjis(" は空ファイルです。"))
 
 
-def report(kind, message):
-    """The error report as a pattern: only the code address is left open."""
+def report(kind, message, own=sjis):
+    """The error report as a pattern: only the code address is left open. `own`
+    gives the bytes of the report's own texts; `message` is bytes, or with `own`
+    other than sjis a text of the program's own."""
     def expect(context):
         if context.platform == "windows" and context.codepage != 932:
             # The report goes through the OEM code page; Japanese text has no faithful
@@ -86,8 +89,10 @@ def report(kind, message):
             return re.compile(re.escape(kind.encode()) + b" .+\r\n.+\r\n", re.DOTALL)
         module = os.path.basename(context.executable).encode()
         text = message(context) if callable(message) else message
-        head = (re.escape(kind.encode() + sjis(" がモジュール ") + module + sjis(" の "))
-                + b"[0-9A-F]{8}" + re.escape(sjis(" で発生しました。") + b"\r\n"))
+        head = (re.escape(kind.encode() + own(" がモジュール ") + module + own(" の "))
+                + b"[0-9A-F]{8}" + re.escape(own(" で発生しました。") + b"\r\n"))
+        if isinstance(text, str):
+            text = own(text)
         if isinstance(text, re.Pattern):  # where the system's own words vary
             return re.compile(head + text.pattern + rb"\.\r\n", re.DOTALL)
         if not text.endswith(b"."):
@@ -108,31 +113,32 @@ def failed(kind, message, stdout=b"", files=None):
 
 # ---------------------------------------------------------------- help screen
 
-def help_screen(context, program_base, detailed, notice_name=None):
-    """The usage and version screen, line by line as the help front writes it."""
-    usage = program_base + sjis(" [/?[?]]|[/Iファイル名] [/O[ファイル名]] [/R] [/D]")
-    lines = [b"", sjis("入力データを行単位でソートし、重複行を削除して出力する。"), b"", usage]
+def help_screen(context, program_base, detailed, notice_name=None, own=sjis):
+    """The usage and version screen, line by line as the help front writes it.
+    `own` gives the bytes of its own texts; the names are the user's bytes."""
+    usage = program_base + own(" [/?[?]]|[/Iファイル名] [/O[ファイル名]] [/R] [/D]")
+    lines = [b"", own("入力データを行単位でソートし、重複行を削除して出力する。"), b"", usage]
     if not detailed:
-        lines += [b"", sjis(" [/??]          より詳細な使い方を表示する。")]
+        lines += [b"", own(" [/??]          より詳細な使い方を表示する。")]
     else:
         lines += [b"",
-                  sjis(" [/?]           簡単な使い方と、バージョン、作者情報を表示する。"),
-                  sjis("                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。"),
-                  sjis('                さらに詳しい説明は、"' + context.manual + '"参照のこと。'),
+                  own(" [/?]           簡単な使い方と、バージョン、作者情報を表示する。"),
+                  own("                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。"),
+                  own('                さらに詳しい説明は、"' + context.manual + '"参照のこと。'),
                   b""]
-    lines.append(sjis(" [/Iファイル名] 入力ファイルを指定する。デフォルトは標準入力。"))
+    lines.append(own(" [/Iファイル名] 入力ファイルを指定する。デフォルトは標準入力。"))
     if detailed:
         lines.append(b"")
-    lines.append(sjis(" [/Oファイル名] 出力ファイルを指定する。デフォルトは標準出力。"))
+    lines.append(own(" [/Oファイル名] 出力ファイルを指定する。デフォルトは標準出力。"))
     if detailed:
-        lines += [sjis("                ファイル名が未指定の場合は、"),
-                  sjis('                実行ファイルの拡張子を".txt"にしたファイルとなる。'),
-                  sjis("                ※確認せずに上書きするので注意！"),
+        lines += [own("                ファイル名が未指定の場合は、"),
+                  own('                実行ファイルの拡張子を".txt"にしたファイルとなる。'),
+                  own("                ※確認せずに上書きするので注意！"),
                   b""]
-    lines.append(sjis(" [/R]           ソート順を降順にする。デフォルトは昇順。"))
+    lines.append(own(" [/R]           ソート順を降順にする。デフォルトは昇順。"))
     if detailed:
         lines.append(b"")
-    lines.append(sjis(" [/D]           重複行の削除を行う。デフォルトは削除しない。"))
+    lines.append(own(" [/D]           重複行の削除を行う。デフォルトは削除しない。"))
     if detailed:
         lines += [b"", usage]
     lines += [b"", b'"quorle.exe" for command-prompt of WindowsXP  version ' + context.version.encode()]
@@ -423,6 +429,30 @@ def same_address_in_a_second_run(context, result):
     return []
 
 
+def reader_goes_away(reader, ignored=False):
+    """Runs the program as the case's own process, its standard output read by the
+    shell command `reader`, which stops reading early. With `ignored`, the program
+    is started with SIGPIPE ignored, as a shell's `trap '' PIPE` leaves it."""
+    trap = "trap '' PIPE; " if ignored else ""
+    return lambda context: ["bash", "-c", trap + f'exec "$@" > >({reader})', "bash"]
+
+
+# Standard output a pipe whose reading end is closed before the program starts; the
+# signal's default action is restored, which Python's own start had set aside.
+INTO_A_CLOSED_PIPE = ("import os, signal, sys\n"
+                      "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+                      "read, write = os.pipe()\n"
+                      "os.close(read)\n"
+                      "os.dup2(write, 1)\n"
+                      "os.execv(sys.argv[1], sys.argv[1:])\n")
+
+
+def make_fifo(name):
+    def setup(context):
+        os.mkfifo(context.path(name))
+    return setup
+
+
 def typed_at_a_terminal(keys):
     """Runs the program with a terminal as standard input, on which `keys` are typed."""
     script = ("import os, pty, sys\n"
@@ -678,6 +708,77 @@ def in_place_on_small_disk(name, free, expect):
                              chmod("disk/list.txt", 0o666), chmod("disk", 0o555)),
                 run_as=as_unprivileged, teardown=unmount_disk, expect=expect,
                 check=disk_holds_only("list.txt", "filler"))
+
+# ---------------------------------------------------------------- terminals
+
+ON_TERMINAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "on_terminal.py")
+
+
+def on_terminal(*streams):
+    """Runs the program with the named streams ("stdout", "stderr") on terminals."""
+    return lambda context: [sys.executable, ON_TERMINAL] + ["--" + s for s in streams] + ["--"]
+
+
+# Locales, and the code set their terminals show as Python names it.
+TERMINAL_LOCALES = (("ja_JP.UTF-8", "utf-8"), ("en_US.UTF-8", "utf-8"),
+                    ("de_DE.ISO-8859-1", "iso-8859-1"), ("ja_JP.SJIS", "cp932"))
+RENAMED = "並べ替え"  # a copy of the program under a name in UTF-8
+
+
+def terminal_rows():
+    """On a terminal the program's own texts come in the locale's code set, what it
+    cannot hold as "?", and the names the user gave beside them as they are; each
+    stream is decided apart, and into a pipe the texts stay Shift-JIS."""
+    rows = []
+    for locale, codec in TERMINAL_LOCALES:
+        def own(text, codec=codec):
+            return text.encode(codec, "replace")
+        env = {"LC_ALL": locale}
+        rows += [
+            Case(f"the help screen on a terminal under {locale}", args=["/??"], env=env,
+                 platforms=("linux",), run_as=on_terminal("stdout"),
+                 expect=lambda c, own=own: Expect(
+                     stdout=help_screen(c, own_base(c).encode(), True, own=own))),
+            Case(f"a refusal on a terminal under {locale}", args=["/Imissing.txt"], env=env,
+                 platforms=("linux",), run_as=on_terminal("stdout"),
+                 expect=Expect(99, crlf(own("指定した入力ファイルが見つかりません。")))),
+            Case(f"the error report on a terminal under {locale}", args=["/Onodir/out.txt"],
+                 stdin=b"a\n", env=env, platforms=("linux",),
+                 run_as=on_terminal("stdout", "stderr"),
+                 expect=lambda c, own=own: Expect(1, stderr=report(
+                     "EInOutError", "ファイル名の指定が間違っています", own)(c))),
+        ]
+    utf8 = {"LC_ALL": "ja_JP.UTF-8"}
+
+    def in_utf8(text):
+        return text.encode("utf-8")
+    name = RENAMED.encode()
+    rows += [
+        Case("a renamed copy's name on a terminal is the user's", args=["/?"], env=utf8,
+             executable_name=RENAMED, platforms=("linux",), run_as=on_terminal("stdout"),
+             expect=lambda c: Expect(stdout=help_screen(c, name, False, name, own=in_utf8))),
+        Case("an empty input file's name on a terminal is the user's", args=["/I空.txt"],
+             files={"空.txt": b""}, env=utf8, platforms=("linux",), run_as=on_terminal("stdout"),
+             expect=Expect(99, crlf(" 空.txt".encode() + in_utf8(" は空ファイルです。")))),
+        Case("a renamed copy's name in a report on a terminal is the user's",
+             args=["/Onodir/out.txt"], stdin=b"a\n", env=utf8, executable_name=RENAMED,
+             platforms=("linux",), run_as=on_terminal("stderr"),
+             expect=lambda c: Expect(1, stderr=report("EInOutError", "ファイル名の指定が間違っています",
+                                                      in_utf8)(c))),
+        Case("memory runs out with standard error a terminal", stdin=b"\n" * 4000000, env=utf8,
+             setup=unsanitized, platforms=("linux",),
+             run_as=lambda c: on_terminal("stderr")(c) + MEMORY_LIMIT(c),
+             expect=lambda c: Expect(1, stderr=report("EOutOfMemory", "メモリが不足しています",
+                                                      in_utf8)(c))),
+        Case("a report into a pipe is Shift-JIS while standard output is a terminal",
+             args=["/Onodir/out.txt"], stdin=b"a\n", env=utf8, platforms=("linux",),
+             run_as=on_terminal("stdout"), expect=failed("EInOutError", BAD_PATH)),
+        Case("help into a pipe is Shift-JIS while standard error is a terminal", args=["/?"],
+             env=utf8, platforms=("linux",), run_as=on_terminal("stderr"),
+             expect=lambda c: Expect(stdout=help_screen(c, own_base(c).encode(), False))),
+    ]
+    return rows
+
 
 # ---------------------------------------------------------------- interruptions
 
@@ -1180,9 +1281,33 @@ CASES = [
     Case("standard output on a full disk, more than a buffer", stdin=NUMBERS,
          stdout_path="/dev/full", platforms=("linux",),
          expect=failed("EInOutError", DISK_FULL, stdout=None)),
-    Case("the reader of the output goes away", stdin=NUMBERS, platforms=("linux",),
-         run_as=lambda c: ["bash", "-c", 'set -o pipefail; "$@" | head -c 1 >/dev/null', "bash"],
+    # A reader that goes away ends the Linux program as it ends every Unix filter, by
+    # SIGPIPE and silently (a shell shows 141), whatever it was writing; started with
+    # the signal ignored, or writing into an output file that is a pipe, it reports.
+    *(Case(f"{what} into a pipe nobody reads ends by SIGPIPE", args=args, stdin=stdin,
+           platforms=("linux",), run_as=lambda c: ["python3", "-c", INTO_A_CLOSED_PIPE],
+           expect=Expect(code=-signal.SIGPIPE, stdout=b""))
+      for what, args, stdin in (("sorted lines", [], b"b\na\n"), ("the help screen", ["/?"], None),
+                                ("a refusal", ["/Imissing.txt"], None))),
+    Case("the reader of the output goes away after a line", stdin=NUMBERS, platforms=("linux",),
+         run_as=reader_goes_away("head -n 1"),
+         expect=Expect(code=-signal.SIGPIPE, stdout=b"0000000\r\n")),
+    Case("a shell shows 141 for a pipeline whose last reader ends first", platforms=("linux",),
+         run_as=lambda c: ["bash", "-c", 'set -o pipefail; seq 1 300000 | "$@" | head -n 2', "bash"],
+         expect=Expect(code=141, stdout=b"1\r\n10\r\n")),
+    Case("a reader that goes away with SIGPIPE ignored is a failed write", stdin=NUMBERS,
+         platforms=("linux",), run_as=reader_goes_away("head -n 1", ignored=True),
+         expect=failed("EInOutError", BROKEN_PIPE, stdout=b"0000000\r\n")),
+    Case("an output file that is a pipe whose reader goes away is a failed write",
+         args=["/Ofifo"], stdin=NUMBERS, platforms=("linux",), setup=make_fifo("fifo"),
+         run_as=lambda c: ["bash", "-c", 'head -c 1 fifo >/dev/null & exec "$@"', "bash"],
          expect=failed("EInOutError", BROKEN_PIPE)),
+    # Windows says 232, the pipe is being closed; Wine says 233, no process is on the
+    # other end.
+    Case("the Windows program reports a reader that has gone", stdin=b"b\na\n",
+         platforms=("windows",), run_as=lambda c: ["python3", "-c", INTO_A_CLOSED_PIPE],
+         expect=failed("EInOutError", re.compile(
+             re.escape(sjis("I/O エラー (")) + rb"23[23]" + re.escape(b")")))),
     Case("a terminal that has gone away is a device error", stdin=b"a\n", platforms=("linux",),
          run_as=lambda c: ["python3", "-c", "import os, pty, sys; master, slave = pty.openpty(); "
                            "os.close(master); os.dup2(slave, 1); os.execv(sys.argv[1], sys.argv[1:])"],
@@ -1297,6 +1422,8 @@ CASES = [
 
     # Interruptions leave the file whole and nothing beside it.
     *interruption_rows(),
+
+    *terminal_rows(),
 
     # Without ICU's data nothing can be decoded or ordered, nor every report written:
     # the program stops before it starts, as the system's loader does for a missing

@@ -1,12 +1,16 @@
 // The Linux build's code set: which code sets the C library names are read as they
-// are, and which cannot stand for an ANSI code page and are read as the C locale's.
+// are, and which cannot stand for an ANSI code page and are read as the C locale's;
+// and the program's own Shift-JIS texts converted into them for a terminal.
 #include "platform/IcuText/IcuText.h"
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace {
 
 using platform::icu_text::CodeSetNamed;
+using platform::icu_text::ConvertShiftJis;
 
 TEST(CodeSets, ThoseHoldingAsciiAreReadAsTheyAre) {
     for (const char* name :
@@ -35,6 +39,37 @@ TEST(CodeSets, ThoseWhoseAsciiBytesAreOtherCharactersAreTheCLocales) {
         EXPECT_EQ(codeSet.converterName, "UTF-8") << name;
     }
     EXPECT_TRUE(CodeSetNamed("no-such-code-set").utf8);
+}
+
+// Half-width katakana ｱ, then ソ and 表, whose second bytes are 5C, a backslash.
+constexpr std::string_view kShiftJisText = "\xB1\x83\x5C\x95\x5C!";
+
+TEST(CodeSets, OwnTextsAreConvertedWhatTheCodeSetCannotHoldAsQuestionMarks) {
+    struct Row {
+        const char* codeSet;
+        std::string_view converted;
+    };
+    for (const Row& row : {Row{"UTF-8", "ｱソ表!"}, Row{"EUC-JP", "\x8E\xB1\xA5\xBD\xC9\xBD!"},
+                           Row{"ISO-8859-1", "\?\?\?!"}, Row{"KOI8-R", "\?\?\?!"}}) {
+        char into[64];
+        std::size_t size = 0;
+        ASSERT_TRUE(
+            ConvertShiftJis(kShiftJisText, CodeSetNamed(row.codeSet), into, sizeof into, size))
+            << row.codeSet;
+        EXPECT_EQ(std::string_view(into, size), row.converted) << row.codeSet;
+    }
+}
+
+TEST(CodeSets, AnOwnTextThatDoesNotFitIsNotConverted) {
+    const auto utf8 = CodeSetNamed("UTF-8");
+    char into[16];
+    std::size_t size = 0;
+    // ｱソ表 take 9 bytes in UTF-8, and the ! a tenth.
+    EXPECT_FALSE(ConvertShiftJis(kShiftJisText, utf8, into, 9, size));
+    EXPECT_TRUE(ConvertShiftJis(kShiftJisText, utf8, into, 10, size));
+    EXPECT_EQ(size, 10u);
+    EXPECT_TRUE(ConvertShiftJis({}, utf8, into, 0, size));
+    EXPECT_EQ(size, 0u);
 }
 
 } // namespace

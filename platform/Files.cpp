@@ -260,7 +260,7 @@ void WriteText(Output& output, std::string_view text) {
 
 void WriteLine(Output& output, std::string_view line) {
     Put(output, line);
-    WriteText(output, "\r\n");
+    WriteText(output, kLineEnd);
 }
 
 OutputFile OpenOutputFile(std::string_view name, std::uint64_t resultSize) {

@@ -60,11 +60,11 @@ void ClaimReport() {
     report.Append(texts::kAt);
     report.Append(address);
     report.Append(texts::kOccurred);
-    report.Append("\r\n");
+    report.Append(kLineEnd);
     report.Append(message);
     if (message.empty() || message.back() != '.')
         report.Append(".");
-    report.Append("\r\n");
+    report.Append(kLineEnd);
     internal::FlushStandardOutputQuietly();
     internal::WriteReport(report.data, report.size);
     internal::EndProcess(1);

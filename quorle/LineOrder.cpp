@@ -251,7 +251,7 @@ void FormatResult(const LineList& list, bool descending, bool dropDuplicates, un
             if (!written(k))
                 continue;
             out += lineAt(k);
-            out += "\r\n";
+            out += platform::kLineEnd;
         }
     };
     const unsigned formatters = unsigned(std::min<std::size_t>(threads, blocks));

@@ -10,11 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <utility>
 
 namespace quorle {
@@ -105,93 +102,6 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     decltype(order)().swap(order);
     list.lines.swap(sorted);
     Mark(times, "gather");
-}
-
-void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
-                  const std::function<void(std::string_view)>& write, Workers* workers,
-                  std::size_t blockBytes) {
-    const std::size_t n = list.lines.size();
-    // Position k of the output is line k of the list, or line n-1-k read backwards.
-    auto lineAt = [&](std::size_t k) { return LineAt(list, descending ? n - 1 - k : k); };
-    auto written = [&](std::size_t k) {
-        return k + 1 == n || !dropDuplicates || !Identical(lineAt(k), lineAt(k + 1));
-    };
-    // Blocks of output positions, of about `blockBytes` each on average.
-    const std::size_t blockLines =
-        std::clamp<std::size_t>(blockBytes / (list.text.size() / n + 2), 1, n);
-    const std::size_t blocks = (n + blockLines - 1) / blockLines;
-    auto format = [&](std::size_t b, std::string& out) {
-        out.clear();
-        for (std::size_t k = b * blockLines, end = std::min(n, k + blockLines); k < end; ++k) {
-            if (!written(k))
-                continue;
-            out += lineAt(k);
-            out += platform::kLineEnd;
-        }
-    };
-    const unsigned formatters = unsigned(std::min<std::size_t>(threads, blocks));
-    if (formatters <= 1) {
-        std::string out;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            format(b, out);
-            write(out);
-        }
-        return;
-    }
-
-    // Formatters take blocks in turn; this thread writes them out in order, and
-    // formats the next one itself when no formatter has taken it. A block waits for
-    // its slot to be written out first, so at most `slots` blocks are held at once.
-    struct Slot {
-        std::string text;
-        bool ready = false;
-    };
-    const std::size_t slots = 2 * std::size_t(formatters);
-    std::vector<Slot> ring(slots);
-    std::mutex lock;
-    std::condition_variable changed;
-    std::atomic<std::size_t> next{0};
-    std::size_t writtenBlocks = 0;
-    auto formatter = [&] {
-        for (;;) {
-            const std::size_t b = next.fetch_add(1);
-            if (b >= blocks)
-                return;
-            Slot& slot = ring[b % slots];
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return writtenBlocks + slots > b; });
-            }
-            format(b, slot.text);
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                slot.ready = true;
-            }
-            changed.notify_all();
-        }
-    };
-    auto writer = [&] {
-        for (std::size_t b = 0; b < blocks; ++b) {
-            Slot& slot = ring[b % slots];
-            std::size_t unclaimed = b;
-            if (next.compare_exchange_strong(unclaimed, b + 1)) {
-                format(b, slot.text);
-            } else {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return slot.ready; });
-            }
-            write(slot.text);
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                slot.ready = false;
-                ++writtenBlocks;
-            }
-            changed.notify_all();
-        }
-    };
-    // The writer is work(0), which runs on this thread: the output is written by
-    // the program's own thread alone.
-    RunOnThreads(workers, formatters + 1, [&](unsigned t) { t == 0 ? writer() : formatter(); });
 }
 
 } // namespace quorle

@@ -27,9 +27,9 @@ void MakeBlocksInOrder(std::size_t count, unsigned threads, platform::Workers* w
         MakeBlocksInOrder(count, makers, &own, make, write);
         return;
     }
-    // Round r makes blocks [r * makers, (r + 1) * makers) into one half of the texts
-    // while this thread writes the round before from the other half, then makes
-    // what is left of its own round with the rest.
+    // Round r makes blocks [r * makers, (r + 1) * makers) into one half of the texts,
+    // while this thread writes the round before it from the other half and then
+    // helps make what is left.
     std::vector<std::string> held(BlocksHeld(makers));
     auto writeRound = [&](std::size_t first) {
         for (std::size_t b = first, end = std::min(count, first + makers); b < end; ++b)

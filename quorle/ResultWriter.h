@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/Threads.h"
 #include "quorle/LineList.h"
 
 #include <cstdint>

@@ -65,10 +65,8 @@ const char* SkipCutLine(StandardInputReader& reader, const char* p, const char* 
     return lf + 1;
 }
 
-// Keeps the ordinary bytes [p, to) as the next text of the current line.
+// Keeps the ordinary bytes [p, to), at least one, as the next text of the current line.
 void KeepText(StandardInputReader& reader, char* base, const char* p, const char* to) {
-    if (to == p)
-        return;
     const std::size_t run = std::size_t(to - p);
     if (base + reader.write != p)
         std::memmove(base + reader.write, p, run);
@@ -203,11 +201,13 @@ bool FeedStandardInput(StandardInputReader& reader, platform::TextBuffer& text, 
             p = SkipCutLine(reader, p, end);
             continue;
         }
-        const char* next = meaningful.NextFrom(p);
-        KeepText(reader, base, p, next);
-        p = next;
-        if (p < end)
-            TakeMeaningfulByte(reader, *p++, lines);
+        if (const char* next = meaningful.NextFrom(p); next > p) {
+            KeepText(reader, base, p, next);
+            p = next;
+            if (p == end)
+                break;
+        }
+        TakeMeaningfulByte(reader, *p++, lines);
     }
     return reader.ended;
 }

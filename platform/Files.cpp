@@ -266,7 +266,7 @@ void WriteText(Output& output, std::string_view text) {
 
 void WriteLine(Output& output, std::string_view line) {
     Put(output, line);
-    WriteText(output, "\r\n");
+    WriteText(output, kLineEnd);
 }
 
 void WriteOwnText(Output& output, std::string_view text) {

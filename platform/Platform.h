@@ -152,10 +152,13 @@ Output& StandardOutput();
 // is cut to length and closed.
 OutputFile OpenOutputFile(std::string_view name, std::uint64_t resultSize = 0);
 
-// Writes the line and CR LF.
+// How every line the program writes ends, on every system: CR LF.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Writes the line and kLineEnd.
 void WriteLine(Output& output, std::string_view line);
 
-// Writes the bytes as they are: lines that bring their own CR LF.
+// Writes the bytes as they are: lines that bring their own kLineEnd.
 void WriteText(Output& output, std::string_view text);
 
 // Writes one of the program's own texts, kept as code page 932 bytes: as they are,

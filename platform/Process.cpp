@@ -76,11 +76,11 @@ void ClaimReport() {
     AppendOwnText(report, texts::kAt);
     report.Append(address);
     AppendOwnText(report, texts::kOccurred);
-    report.Append("\r\n");
+    report.Append(kLineEnd);
     report.Append(message);
     if (message.empty() || message.back() != '.')
         report.Append(".");
-    report.Append("\r\n");
+    report.Append(kLineEnd);
     internal::FlushStandardOutputQuietly();
     internal::WriteReport(report.data, report.size);
     internal::EndProcess(1);

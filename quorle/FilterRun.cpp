@@ -4,6 +4,7 @@
 #include "quorle/LineOrder.h"
 #include "quorle/LineReaders.h"
 #include "quorle/Parallel.h"
+#include "quorle/ResultWriter.h"
 #include "quorle/Texts.h"
 #include "switches/Switches.h"
 

@@ -1,3 +1,4 @@
+// The help screen, line by line, brief or detailed, and the program's base name.
 #include "quorle/HelpFront.h"
 
 #include "platform/Platform.h"

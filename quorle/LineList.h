@@ -56,12 +56,4 @@ inline std::string_view LineAt(const LineList& list, std::size_t index) {
     return {list.text.data() + line.Offset(), line.Length()};
 }
 
-// The bytes the result takes at most: every line with its CR LF.
-inline std::uint64_t ResultSizeBound(const LineList& list) {
-    std::uint64_t size = 0;
-    for (const Line& line : list.lines)
-        size += line.Length() + 2;
-    return size;
-}
-
 } // namespace quorle

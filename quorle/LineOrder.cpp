@@ -1,144 +1,23 @@
+// The sort of the lines, step by step: each line's key made, the entries ordered, the
+// lines gathered in their order.
 #include "quorle/LineOrder.h"
 
 #include "platform/Platform.h"
 #include "quorle/Parallel.h"
 #include "quorle/PhaseTimes.h"
 #include "quorle/Quicksort.h"
+#include "quorle/SortKeys.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <utility>
 
 namespace quorle {
 namespace {
 
-// Lines are given keys in chunks of this many, which threads take one at a time,
-// so that all of them finish together however the work per line varies.
-constexpr unsigned kChunkShift = 8;
-constexpr std::size_t kChunkLines = std::size_t(1) << kChunkShift;
-
-// One line as the sort sees it: 16 bytes. The sort key of the line is made once;
-// its first bytes are kept inline, so that most comparisons look at nothing else.
-// The key's length and its later bytes, or where a long key's are, are a record
-// among those of its chunk.
-struct SortEntry {
-    std::uint64_t prefix; // the key's first 8 bytes, big-endian, zero-padded
-    std::uint32_t line;
-    std::uint32_t record; // where the key's record begins in its chunk's records
-};
-
-constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
-static_assert(sizeof(SortEntry) == 16, "the sort moves entries; keep them small");
-
-// A key longer than this is not copied into its chunk's records: its record points
-// to the key, which is kept where it was made. Keys that long are rare and costly to
-// copy, and so a chunk's records stay far below what a record's offset can reach.
-constexpr std::size_t kLongKey = std::size_t(1) << 16;
-constexpr std::size_t kMostLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
-static_assert(kChunkLines * (kMostLengthBytes + kLongKey) <= UINT32_MAX,
-              "a chunk's records must be within reach of SortEntry::record");
-
-// A record: the key's length, seven bits a byte with the high bit on each byte that
-// has more after it; then the key's bytes after the prefix, or, for a long key, the
-// address of those bytes.
-void PutRecord(const std::uint8_t* key, std::size_t length, std::vector<std::uint8_t>& records) {
-    std::size_t left = length;
-    for (; left >= 0x80; left >>= 7)
-        records.push_back(std::uint8_t(left | 0x80));
-    records.push_back(std::uint8_t(left));
-    if (length > kLongKey) {
-        const std::uint8_t* rest = key + kPrefixBytes;
-        const auto* address = reinterpret_cast<const std::uint8_t*>(&rest);
-        records.insert(records.end(), address, address + sizeof rest);
-    } else if (length > kPrefixBytes) {
-        records.insert(records.end(), key + kPrefixBytes, key + length);
-    }
-}
-
-// Reads a record's length and leaves `record` at the key's bytes after the prefix.
-std::size_t TakeKey(const std::uint8_t*& record) {
-    std::size_t length = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const std::uint8_t byte = *record++;
-        length |= std::size_t(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            break;
-    }
-    if (length > kLongKey) [[unlikely]] {
-        const std::uint8_t* rest;
-        std::memcpy(&rest, record, sizeof rest);
-        record = rest;
-    }
-    return length;
-}
-
-std::uint64_t KeyPrefix(const std::vector<std::uint8_t>& key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < kPrefixBytes; ++i)
-        prefix = (prefix << 8) | (i < key.size() ? key[i] : 0);
-    return prefix;
-}
-
-// Where each chunk's records are.
-struct KeyRecords {
-    std::vector<const std::uint8_t*> chunks;
-
-    const std::uint8_t* Of(const SortEntry& entry) const {
-        return chunks[entry.line >> kChunkShift] + entry.record;
-    }
-};
-
-// memcmp order of the whole keys, a proper prefix first.
-int CompareEntries(const SortEntry& a, const SortEntry& b, const KeyRecords& records) {
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix ? -1 : 1;
-    const std::uint8_t* restA = records.Of(a);
-    const std::uint8_t* restB = records.Of(b);
-    const std::size_t lengthA = TakeKey(restA), lengthB = TakeKey(restB);
-    const std::size_t common = std::min(lengthA, lengthB);
-    if (common > kPrefixBytes)
-        if (int order = std::memcmp(restA, restB, common - kPrefixBytes); order != 0)
-            return order;
-    return (lengthA > lengthB) - (lengthA < lengthB);
-}
-
-// Record bytes in blocks, so that records never move once stored, and the long keys
-// whole, as they were made. Each thread has its own, on a cache line of its own.
-// Blocks start small, so that a short run's come from the heap, and double up to a
-// megabyte.
-struct alignas(64) KeyArena {
-    static constexpr std::size_t kFirstBlock = 1 << 16, kLargestBlock = 1 << 20;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
-    std::vector<std::vector<std::uint8_t>> longKeys;
-    std::uint8_t* free = nullptr;
-    std::size_t left = 0, nextBlock = kFirstBlock;
-
-    const std::uint8_t* Store(const std::vector<std::uint8_t>& bytes) {
-        if (bytes.size() > left) {
-            const std::size_t blockSize = std::max(nextBlock, bytes.size());
-            nextBlock = std::min(2 * nextBlock, kLargestBlock);
-            blocks.emplace_back(new std::uint8_t[blockSize]);
-            free = blocks.back().get();
-            left = blockSize;
-        }
-        std::uint8_t* stored = free;
-        std::memcpy(stored, bytes.data(), bytes.size());
-        free += bytes.size();
-        left -= bytes.size();
-        return stored;
-    }
-
-    // Takes the key's bytes over, leaving `key` empty; they stay where they are.
-    const std::uint8_t* Keep(std::vector<std::uint8_t>& key) {
-        longKeys.push_back(std::move(key));
-        return longKeys.back().data();
-    }
-};
+using namespace sort_keys;
 
 // Makes the entries and records of the chunks this thread takes from `next`, with
 // a copy of `model` of its own.
@@ -163,13 +42,6 @@ void MakeEntries(const LineList& list, const platform::SortKeyMaker& model, Sort
         records.chunks[c] = arena.Store(chunk);
     }
 }
-
-struct EntryOrder {
-    const KeyRecords& records;
-    int operator()(const SortEntry& a, const SortEntry& b) const {
-        return CompareEntries(a, b, records);
-    }
-};
 
 } // namespace
 
@@ -230,93 +102,6 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     decltype(order)().swap(order);
     list.lines.swap(sorted);
     Mark(times, "gather");
-}
-
-void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
-                  const std::function<void(std::string_view)>& write, Workers* workers,
-                  std::size_t blockBytes) {
-    const std::size_t n = list.lines.size();
-    // Position k of the output is line k of the list, or line n-1-k read backwards.
-    auto lineAt = [&](std::size_t k) { return LineAt(list, descending ? n - 1 - k : k); };
-    auto written = [&](std::size_t k) {
-        return k + 1 == n || !dropDuplicates || !Identical(lineAt(k), lineAt(k + 1));
-    };
-    // Blocks of output positions, of about `blockBytes` each on average.
-    const std::size_t blockLines =
-        std::clamp<std::size_t>(blockBytes / (list.text.size() / n + 2), 1, n);
-    const std::size_t blocks = (n + blockLines - 1) / blockLines;
-    auto format = [&](std::size_t b, std::string& out) {
-        out.clear();
-        for (std::size_t k = b * blockLines, end = std::min(n, k + blockLines); k < end; ++k) {
-            if (!written(k))
-                continue;
-            out += lineAt(k);
-            out += "\r\n";
-        }
-    };
-    const unsigned formatters = unsigned(std::min<std::size_t>(threads, blocks));
-    if (formatters <= 1) {
-        std::string out;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            format(b, out);
-            write(out);
-        }
-        return;
-    }
-
-    // Formatters take blocks in turn; this thread writes them out in order, and
-    // formats the next one itself when no formatter has taken it. A block waits for
-    // its slot to be written out first, so at most `slots` blocks are held at once.
-    struct Slot {
-        std::string text;
-        bool ready = false;
-    };
-    const std::size_t slots = 2 * std::size_t(formatters);
-    std::vector<Slot> ring(slots);
-    std::mutex lock;
-    std::condition_variable changed;
-    std::atomic<std::size_t> next{0};
-    std::size_t writtenBlocks = 0;
-    auto formatter = [&] {
-        for (;;) {
-            const std::size_t b = next.fetch_add(1);
-            if (b >= blocks)
-                return;
-            Slot& slot = ring[b % slots];
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return writtenBlocks + slots > b; });
-            }
-            format(b, slot.text);
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                slot.ready = true;
-            }
-            changed.notify_all();
-        }
-    };
-    auto writer = [&] {
-        for (std::size_t b = 0; b < blocks; ++b) {
-            Slot& slot = ring[b % slots];
-            std::size_t unclaimed = b;
-            if (next.compare_exchange_strong(unclaimed, b + 1)) {
-                format(b, slot.text);
-            } else {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return slot.ready; });
-            }
-            write(slot.text);
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                slot.ready = false;
-                ++writtenBlocks;
-            }
-            changed.notify_all();
-        }
-    };
-    // The writer is work(0), which runs on this thread: the output is written by
-    // the program's own thread alone.
-    RunOnThreads(workers, formatters + 1, [&](unsigned t) { t == 0 ? writer() : formatter(); });
 }
 
 } // namespace quorle

@@ -1,3 +1,5 @@
+// Turning input bytes into lines: the file text split on several threads, standard
+// input read by a reader that keeps the line text compacted in place.
 #include "quorle/LineReaders.h"
 
 #include "quorle/Parallel.h"
@@ -24,6 +26,77 @@ const char* Find(const char* from, const char* end, char c) {
         return end; // an empty range may have no storage at all
     const void* found = std::memchr(from, c, std::size_t(end - from));
     return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The next CR, LF and Ctrl-Z of standard input's text, the bytes with a meaning;
+// each is searched for again only once it is passed.
+class MeaningfulBytes {
+  public:
+    MeaningfulBytes(const char* from, const char* end)
+        : end(end), cr(Find(from, end, kCR)), lf(Find(from, end, kLF)),
+          ctrlZ(Find(from, end, kCtrlZ)) {}
+
+    // The first of them at or after `p`, or the end.
+    const char* NextFrom(const char* p) {
+        if (cr < p)
+            cr = Find(p, end, kCR);
+        if (lf < p)
+            lf = Find(p, end, kLF);
+        if (ctrlZ < p)
+            ctrlZ = Find(p, end, kCtrlZ);
+        return std::min({cr, lf, ctrlZ});
+    }
+
+  private:
+    const char* end;
+    const char* cr;
+    const char* lf;
+    const char* ctrlZ;
+};
+
+// Drops the rest of a line that a Ctrl-Z cut, up to its LF. Returns where the next
+// line begins, or `end` when the LF is yet to come.
+const char* SkipCutLine(StandardInputReader& reader, const char* p, const char* end) {
+    const char* lf = Find(p, end, kLF);
+    if (lf == end)
+        return end;
+    reader.skipping = false;
+    reader.atLineStart = true;
+    return lf + 1;
+}
+
+// Keeps the ordinary bytes [p, to), at least one, as the next text of the current line.
+void KeepText(StandardInputReader& reader, char* base, const char* p, const char* to) {
+    const std::size_t run = std::size_t(to - p);
+    if (base + reader.write != p)
+        std::memmove(base + reader.write, p, run);
+    reader.write += run;
+    reader.atLineStart = false;
+}
+
+// What a CR, LF or Ctrl-Z does to the line being read.
+void TakeMeaningfulByte(StandardInputReader& reader, char byte, LineVector& lines) {
+    switch (byte) {
+    case kLF:
+        EndLine(reader, lines);
+        reader.atLineStart = true;
+        break;
+    case kCR:
+        // Never kept: before an LF it belongs to the line end, elsewhere it is dropped.
+        reader.atLineStart = false;
+        break;
+    default: // Ctrl-Z
+        if (reader.atLineStart) {
+            // The first line is always read, so a Ctrl-Z there leaves it empty.
+            if (!reader.anyLine)
+                EndLine(reader, lines);
+            reader.ended = true;
+        } else {
+            EndLine(reader, lines);
+            reader.skipping = true;
+        }
+        break;
+    }
 }
 
 // Where `threads` shares of text[0, size) begin and end: each share after the first
@@ -122,58 +195,19 @@ bool FeedStandardInput(StandardInputReader& reader, platform::TextBuffer& text, 
                        std::size_t to, LineVector& lines) {
     char* const base = text.data();
     const char* const end = base + to;
-    const char* nextCR = Find(base + from, end, kCR);
-    const char* nextLF = Find(base + from, end, kLF);
-    const char* nextCtrlZ = Find(base + from, end, kCtrlZ);
+    MeaningfulBytes meaningful(base + from, end);
     for (const char* p = base + from; p < end && !reader.ended;) {
         if (reader.skipping) {
-            const char* lf = Find(p, end, kLF);
-            if (lf == end)
-                break;
-            reader.skipping = false;
-            reader.atLineStart = true;
-            p = lf + 1;
+            p = SkipCutLine(reader, p, end);
             continue;
         }
-        // Copy the run of ordinary bytes up to the next byte with a meaning.
-        if (nextCR < p)
-            nextCR = Find(p, end, kCR);
-        if (nextLF < p)
-            nextLF = Find(p, end, kLF);
-        if (nextCtrlZ < p)
-            nextCtrlZ = Find(p, end, kCtrlZ);
-        const char* special = std::min({nextCR, nextLF, nextCtrlZ});
-        if (special > p) {
-            std::size_t run = std::size_t(special - p);
-            if (base + reader.write != p)
-                std::memmove(base + reader.write, p, run);
-            reader.write += run;
-            reader.atLineStart = false;
-            p = special;
+        if (const char* next = meaningful.NextFrom(p); next > p) {
+            KeepText(reader, base, p, next);
+            p = next;
             if (p == end)
                 break;
         }
-        switch (*p++) {
-        case kLF:
-            EndLine(reader, lines);
-            reader.atLineStart = true;
-            break;
-        case kCR:
-            // Never kept: before an LF it belongs to the line end, elsewhere it is dropped.
-            reader.atLineStart = false;
-            break;
-        default: // Ctrl-Z
-            if (reader.atLineStart) {
-                // The first line is always read, so a Ctrl-Z there leaves it empty.
-                if (!reader.anyLine)
-                    EndLine(reader, lines);
-                reader.ended = true;
-            } else {
-                EndLine(reader, lines);
-                reader.skipping = true;
-            }
-            break;
-        }
+        TakeMeaningfulByte(reader, *p++, lines);
     }
     return reader.ended;
 }

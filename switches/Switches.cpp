@@ -1,3 +1,5 @@
+// The switch scanner's questions: finding a switch and its value, the help forms,
+// and the test of an output file name.
 #include "switches/Switches.h"
 
 namespace switches {

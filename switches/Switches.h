@@ -15,15 +15,16 @@ namespace switches {
 
 using platform::ParameterList;
 
+// The help a parameter list asks for. "Bare" forms are written without a sign.
 enum class HelpRequest {
-    NoHelp = 0,
-    HelpWord = 1,
-    ShortHelp = 2,
-    LongHelp = 3,
-    BareHelpWord = 6,
-    BareShortHelp = 7,
-    BareLongHelp = 8,
-    NoParameters = 9,
+    NoHelp,
+    HelpWord,
+    ShortHelp,
+    LongHelp,
+    BareHelpWord,
+    BareShortHelp,
+    BareLongHelp,
+    NoParameters,
 };
 
 // The number of the first parameter carrying the letter, counting from 1; 0 if none.
@@ -32,6 +33,8 @@ int FindSwitch(const ParameterList& parameters, char letter);
 // The text after the sign and letter of parameter `index`; empty for index 0.
 std::string SwitchValue(const ParameterList& parameters, int index);
 
+// The help asked for by the first parameter in a help form; NoParameters when the
+// program is given none.
 HelpRequest ClassifyHelpRequest(const ParameterList& parameters);
 
 // Whether a file-name part may be written: not empty, and none of \ / : , ; * ? " < > |.

@@ -10,7 +10,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <unicode/uchar.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -47,7 +46,7 @@ bool HoldsAscii(const CodeSet& codeSet) {
     for (int byte = 0; byte < 0x80; ++byte) {
         const char single = char(byte);
         decoded.clear();
-        Decode(codeSet, converter.get(), std::string_view(&single, 1), false, decoded);
+        Decode(codeSet, converter.get(), std::string_view(&single, 1), decoded);
         if (decoded.size() != 1 || decoded[0] != byte)
             return false;
     }
@@ -145,15 +144,46 @@ std::size_t DecodeShiftJis(std::string_view text, UChar* out) {
     return std::size_t(at - out);
 }
 
-void AppendCodePoint(UChar32 c, bool fold, std::vector<UChar>& out) {
-    if (fold)
-        c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+void AppendCodePoint(UChar32 c, std::vector<UChar>& out) {
     if (c <= 0xFFFF) {
         out.push_back(UChar(c));
     } else {
         out.push_back(U16_LEAD(c));
         out.push_back(U16_TRAIL(c));
     }
+}
+
+// An ill-formed sequence is U+FFFD.
+void DecodeUtf8(std::string_view text, std::vector<UChar>& out) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = int32_t(text.size()), i = 0;
+    while (i < length) {
+        if (bytes[i] < 0x80) { // the common case, kept cheap
+            out.push_back(bytes[i++]);
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        AppendCodePoint(c < 0 ? 0xFFFD : c, out);
+    }
+}
+
+void DecodeByConverter(UConverter* converter, std::string_view text, std::vector<UChar>& out) {
+    const std::size_t start = out.size();
+    // No single-byte or double-byte code set yields more UTF-16 units than bytes,
+    // but a converter may, so the size asked for is retried when it falls short.
+    out.resize(start + text.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
+                                     text.data(), int32_t(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
+        out.resize(start + std::size_t(produced) + 1);
+        status = U_ZERO_ERROR;
+        produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
+                                 text.data(), int32_t(text.size()), &status);
+    }
+    CheckIcu(status);
+    out.resize(start + std::size_t(produced));
 }
 
 } // namespace
@@ -223,70 +253,16 @@ std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset) {
                                       ShiftJis::LeadSlot(std::uint8_t(text[offset])) >= 0);
 }
 
-void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,
+void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text,
             std::vector<UChar>& out) {
     if (codeSet.utf8) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-        int32_t length = int32_t(text.size()), i = 0;
-        while (i < length) {
-            if (bytes[i] < 0x80) { // the common case, kept cheap
-                UChar c = bytes[i++];
-                out.push_back(fold && c >= 'A' && c <= 'Z' ? UChar(c + 32) : c);
-                continue;
-            }
-            UChar32 c;
-            U8_NEXT(bytes, i, length, c);
-            AppendCodePoint(c < 0 ? 0xFFFD : c, fold, out);
-        }
-        return;
-    }
-    std::size_t start = out.size();
-    if (codeSet.shiftJis) {
+        DecodeUtf8(text, out);
+    } else if (codeSet.shiftJis) {
+        const std::size_t start = out.size();
         out.resize(start + text.size()); // a byte or two, one unit
         out.resize(start + DecodeShiftJis(text, out.data() + start));
     } else {
-        // No single-byte or double-byte code set yields more UTF-16 units than bytes,
-        // but a converter may, so the size asked for is retried when it falls short.
-        out.resize(start + text.size() + 1);
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
-                                         text.data(), int32_t(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
-            out.resize(start + std::size_t(produced) + 1);
-            status = U_ZERO_ERROR;
-            produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
-                                     text.data(), int32_t(text.size()), &status);
-        }
-        CheckIcu(status);
-        out.resize(start + std::size_t(produced));
-    }
-    if (!fold)
-        return;
-    // Folding in place: a folded code point almost always needs as many UTF-16
-    // units as the original; the rare one that does not is handled by a copy.
-    for (int32_t i = int32_t(start), length = int32_t(out.size()); i < length;) {
-        int32_t at = i;
-        UChar32 c;
-        U16_NEXT(out.data(), i, length, c);
-        UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-        if (folded == c)
-            continue;
-        if (U16_LENGTH(folded) == i - at) {
-            if (folded <= 0xFFFF) {
-                out[std::size_t(at)] = UChar(folded);
-            } else {
-                out[std::size_t(at)] = U16_LEAD(folded);
-                out[std::size_t(at) + 1] = U16_TRAIL(folded);
-            }
-            continue;
-        }
-        std::vector<UChar> rest(out.begin() + i, out.end());
-        out.resize(std::size_t(at));
-        AppendCodePoint(folded, false, out);
-        std::size_t restart = out.size();
-        out.insert(out.end(), rest.begin(), rest.end());
-        i = int32_t(restart);
-        length = int32_t(out.size());
+        DecodeByConverter(converter, text, out);
     }
 }
 

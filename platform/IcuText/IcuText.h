@@ -126,10 +126,9 @@ bool ConvertShiftJis(std::string_view text, const CodeSet& to, char* into, std::
 // The bytes of the character at `offset` in Shift-JIS text.
 std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset);
 
-// Appends the text, decoded to UTF-16, to `out`; with `fold`, each code point
-// is replaced by its simple case folding. `converter` may be null for UTF-8 and
-// Shift-JIS.
-void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text, bool fold,
+// Appends the text, decoded to UTF-16, to `out`. `converter` may be null for UTF-8
+// and Shift-JIS.
+void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text,
             std::vector<UChar>& out);
 
 // ICU reports running out of memory as an error code; everything else is a fault

@@ -325,7 +325,7 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     std::size_t room = line.size();
     if (codeSet.DecodesByConverter()) {
         decoded.clear();
-        Decode(codeSet, icu.converter.get(), line, false, decoded);
+        Decode(codeSet, icu.converter.get(), line, decoded);
         room = decoded.size();
     }
     room += kMostUnitsOfOne;

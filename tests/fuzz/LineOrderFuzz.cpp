@@ -9,6 +9,7 @@
 #include "platform/Internal.h"
 #include "platform/Platform.h"
 #include "quorle/LineOrder.h"
+#include "quorle/ResultWriter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "quorle/LineOrder.h"
+#include "quorle/ResultWriter.h"
 
 #include "platform/Platform.h"
 #include "quorle/Quicksort.h"

@@ -285,7 +285,7 @@ void WriteOwnText(Output& output, std::string_view text) {
 
 void WriteOwnLine(Output& output, std::string_view text) {
     WriteOwnText(output, text);
-    WriteText(output, "\r\n");
+    WriteText(output, kLineEnd);
 }
 
 OutputFile OpenOutputFile(std::string_view name, std::uint64_t resultSize) {

@@ -818,14 +818,16 @@ def interrupted(signal_name, seed, writing=False, named=False, reading=None, cop
 
 
 def only_the_input(name, before, after):
-    """The directory holds nothing but the input, either as it was or as the result."""
+    """The directory holds nothing but the input, either as it was or as the result
+    (given as bytes, or as what makes them)."""
     def check(context, result):
         left = sorted(set(os.listdir(context.work)) - {"bin"})
         if left != [name]:
             return [f"the directory holds {left}"]
         with open(context.path(name), "rb") as f:
             got = f.read()
-        return [] if got in (before, after) else [
+        kept = [make() if callable(make) else make for make in (before, after)]
+        return [] if got in kept else [
             f"{name} is neither untouched nor sorted: {len(got)} bytes, {show_tail(got)}"]
     return check
 
@@ -956,9 +958,16 @@ def interruption_rows():
         row(f"Ctrl-C at a random moment of a sort onto itself ({seed})",
             interrupted("INT", seed, reading="list.txt", within=0.15, codes="58"),
             platforms=("windows",))
-        row(f"Ctrl-C while a replacement is written ({seed})",
-            interrupted("INT", seed, writing=True, named=True, within=0.002, codes="58"),
-            platforms=("windows",))
+    # A replacement written under Wine: the long list, so that the window in which the
+    # replacement is open (a millisecond for NUMBERS) is one the harness cannot miss.
+    for seed in range(4):
+        rows.append(Case(f"Ctrl-C while a replacement is written ({seed})",
+                         args=["/Ilist.txt", "/Olist.txt"], platforms=("windows",),
+                         setup=write_file("list.txt", long_numbers),
+                         run_as=interrupted("INT", seed, writing=True, named=True,
+                                            within=0.02, codes="58"),
+                         expect=Expect(stderr=WINE_NOISE),
+                         check=only_the_input("list.txt", long_numbers, long_numbers_sorted)))
     # Written in place under Wine, where the console's handler waits for the file to
     # be whole; a list ten times as long, so that its writing lasts past a Ctrl-C.
     for seed in range(2):

@@ -193,6 +193,7 @@ struct KeyMaker::State {
     } icu;
     const UNormalizer2* nfc = nullptr;
     const UNormalizer2* nfd = nullptr;
+    const UNormalizer2* nfkc = nullptr;
     std::u32string_view lengthMarks;   // the locale's, besides ー and ｰ
     bool kanaArePlain = true;          // no kana is a word-sort, ignored or length-mark character
     bool extensionKanjiPlaced = false; // compatibility ideographs go to ICU as stand-ins
@@ -244,12 +245,13 @@ struct KeyMaker::State {
     // Where a line's weighing stands.
     struct Weighing {
         WeighedLine& out;
-        UChar* end;               // of the text written so far
-        UChar* limit;             // of the room made for it
-        std::uint32_t place = 0;  // weighed characters so far, for word sort
-        UChar32 previous = -1;    // the last character given to ICU
-        Kana previousKana{};      // and its kana, when it was one
-        bool lowerBefore = false; // the character before the next units is lower-case
+        UChar* end;                // of the text written so far
+        UChar* limit;              // of the room made for it
+        std::uint32_t place = 0;   // weighed characters so far, for word sort
+        UChar32 previous = -1;     // the last character given to ICU
+        Kana previousKana{};       // and its kana, when it was one
+        bool lowerBefore = false;  // the character before the next units is lower-case
+        unsigned leadingMarks = 0; // the sum of the voiced marks before any weighed character
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
     // accents, each of which may stand for a character of two units, and a joiner
@@ -276,6 +278,8 @@ struct KeyMaker::State {
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
+    static void AddVoicedMark(Weighing& w, unsigned weight);
+    static void PlaceLeadingMarks(Weighing& w);
     static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
     static void Put(Weighing& w, UChar32 c) {
         if (c <= 0xFFFF) {
@@ -311,6 +315,32 @@ UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
     int32_t i = 0;
     U16_NEXT(decomposition, i, length, first);
     return first;
+}
+
+// What a length or iteration mark after `c`, no kana, weighs as: `c` again, but
+// without its width weight. The form of `c` of the other width stands for that where
+// the order weighs it before `c` (the narrow form of a full-width character, and ･ of
+// ・, whose width the system weighs); where it has none, ICU weighs no less than `c`.
+UChar32 RepeatedForm(const UNormalizer2* nfkc, const UCollator* collator, UChar32 c) {
+    const auto single = [nfkc](UChar32 x) {
+        UChar decomposition[2];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = unorm2_getRawDecomposition(nfkc, x, decomposition, 2, &status);
+        return U_SUCCESS(status) && length == 1 ? UChar32(decomposition[0]) : -1;
+    };
+    if (c < 0x2190 || c > 0xFFEE)
+        return c;
+    UChar32 other = -1;
+    if (u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) == U_DT_WIDE)
+        other = single(c);
+    for (UChar32 half = 0xFF61; other < 0 && half <= 0xFFEE;
+         half = half == 0xFF65 ? 0xFFE8 : half + 1)
+        if (single(half) == c)
+            other = half;
+    if (other < 0 || other > 0xFFFF)
+        return c;
+    const UChar a = UChar(other), b = UChar(c);
+    return ucol_strcoll(collator, &a, 1, &b, 1) == UCOL_LESS ? other : c;
 }
 
 } // namespace
@@ -371,6 +401,8 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             return c;
         });
     }
+    if (w.leadingMarks != 0)
+        PlaceLeadingMarks(w);
     out.length = std::size_t(w.end - text.data());
 }
 
@@ -446,6 +478,69 @@ void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
     // are not taken as one letter. The grapheme joiner, which ICU ignores, keeps them
     // apart.
     *w.end++ = kJoiner;
+    // What a length or iteration mark after it repeats.
+    w.previous = UChar32(kRepeatedWordSortStandIns + (weight >> 8));
+    w.previousKana = {};
+}
+
+// The marks after a character go to ICU as one, for their sum (see MarkSumForIcu):
+// each mark adds to the run the units before it end in, the word-sort characters'
+// joiners passed over; marks before any weighed character are summed apart.
+void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
+    const UChar* start = w.out.buffer.data();
+    UChar* last = w.end;
+    while (last != start && last[-1] == kJoiner)
+        --last;
+    if (last == start) {
+        w.leadingMarks += weight;
+        return;
+    }
+    unsigned sum = 2; // the accent weight of the character the marks are on, as most have
+    UChar* run = last;
+    if (last[-1] == 0xFF9E || last[-1] == 0xFF9F) {
+        sum = last[-1] == 0xFF9E ? 5 : 6;
+        run = last - 1;
+    } else if (last - start >= 2 && U16_IS_TRAIL(last[-1]) && U16_IS_LEAD(last[-2])) {
+        const char32_t c = char32_t(U16_GET_SUPPLEMENTARY(last[-2], last[-1]));
+        if (c >= kMarkSumStandIns + kFirstMarkSumStandIn && c <= kMarkSumStandIns + kLastMarkSum) {
+            sum = unsigned(c - kMarkSumStandIns);
+            run = last - 2;
+        }
+    }
+    if (run == last) { // the first mark on it: after the joiners, which ICU ignores
+        Put(w, UChar32(MarkSumForIcu(sum + weight)));
+        return;
+    }
+    const std::ptrdiff_t joiners = w.end - last;
+    w.end = run;
+    Put(w, UChar32(MarkSumForIcu(std::min(sum + weight, kLastMarkSum))));
+    for (std::ptrdiff_t j = 0; j < joiners; ++j)
+        *w.end++ = kJoiner;
+}
+
+// The sum of the marks before any weighed character goes to ICU after the first one:
+// the system compares it with the accent weight of the other line's first character
+// (ﾞH before Hﾞ, after H), which ICU weighs at that place.
+void KeyMaker::State::PlaceLeadingMarks(Weighing& w) {
+    MakeRoom(w, 2);
+    UChar* const start = w.out.buffer.data();
+    UChar* at = start;
+    while (at != w.end && *at == kJoiner)
+        ++at;
+    if (at != w.end)
+        at += U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
+    UChar units[2];
+    const char32_t mark = MarkSumForIcu(std::min(w.leadingMarks, kLastMarkSum));
+    const std::size_t count = U16_LENGTH(mark);
+    if (count == 1) {
+        units[0] = UChar(mark);
+    } else {
+        units[0] = U16_LEAD(mark);
+        units[1] = U16_TRAIL(mark);
+    }
+    std::memmove(at + count, at, std::size_t(w.end - at) * sizeof(UChar));
+    std::copy(units, units + count, at);
+    w.end += count;
 }
 
 void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
@@ -536,8 +631,8 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     c = UChar32(VoicedMarkFor(char32_t(c)));
     if (c == 0xFF9E || c == 0xFF9F) {
-        // Part of the kana before it: what a mark after it repeats is that kana.
-        Put(w, c);
+        // Part of the character before it: what a mark after it repeats is that one.
+        AddVoicedMark(w, c == 0xFF9E ? 3 : 4);
         return;
     }
     Kana kana = KanaOf(c);
@@ -564,7 +659,7 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
             mark = isLength ? kLengthMark : kIterationMark;
         } else {
-            c = w.previous; // after anything else, that character again
+            c = RepeatedForm(nfkc, icu.collator, w.previous); // after anything else, that again
             kana = {};
         }
     }
@@ -595,6 +690,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     UErrorCode status = U_ZERO_ERROR;
     s.nfc = unorm2_getNFCInstance(&status);
     s.nfd = unorm2_getNFDInstance(&status);
+    s.nfkc = unorm2_getNFKCInstance(&status);
     CheckIcu(status);
     const LocaleOrder* order = FindLocaleOrder(collationLocale);
     SetWordSortWeights(s, order);

@@ -29,6 +29,15 @@ void RemoveOption(std::u16string& rules, std::u16string_view option) {
     }
 }
 
+void AppendCodePoint(std::u16string& rules, char32_t c) {
+    if (c > 0xFFFF) {
+        rules += char16_t(U16_LEAD(c));
+        rules += char16_t(U16_TRAIL(c));
+    } else {
+        rules += char16_t(c);
+    }
+}
+
 // The rules that place the code page's characters ICU would place otherwise: the
 // extension kanji, in the order of their IBM codes (the NEC-selected copies of rows
 // 89 to 92 are the same characters), and the private use area.
@@ -61,16 +70,28 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
         U16_NEXT(decoded.data(), i, length, c);
         if (!IsIdeograph(char32_t(c)))
             continue;
-        c = UChar32(IdeographForIcu(char32_t(c)));
         chain += u'<';
-        if (c > 0xFFFF) {
-            chain += char16_t(U16_LEAD(c));
-            chain += char16_t(U16_TRAIL(c));
-        } else {
-            chain += char16_t(c);
-        }
+        AppendCodePoint(chain, IdeographForIcu(char32_t(c)));
     }
     return chain;
+}
+
+// The stand-ins the key maker hands ICU for what the system weighs as one (see
+// CharacterClasses.h): the sums of voiced marks from 7 on, after the half-width
+// semi-voiced mark (6), and the repeated word-sort characters before the space, the
+// first of the characters with a weight.
+std::u16string StandInRules() {
+    std::u16string rules = u"&\uFF9F";
+    for (unsigned sum = kFirstMarkSumStandIn; sum <= kLastMarkSum; ++sum) {
+        rules += u"<<";
+        AppendCodePoint(rules, MarkSumForIcu(sum));
+    }
+    rules += u"\n&[before 1]' '";
+    for (char32_t high = 1; high <= 0xFF; ++high) {
+        rules += u'<';
+        AppendCodePoint(rules, kRepeatedWordSortStandIns + high);
+    }
+    return rules + u'\n';
 }
 
 } // namespace
@@ -123,7 +144,7 @@ std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status) {
 std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     std::u16string rules = FromUtf8(parts.defaultRules, status);
     if (parts.icuLocale.empty() || U_FAILURE(status))
-        return rules + u'\n' + FromUtf8(parts.scriptOrder, status);
+        return rules + u'\n' + StandInRules() + FromUtf8(parts.scriptOrder, status);
     std::u16string tailoring = IcuTailoring(std::string(parts.icuLocale).c_str(), status);
     if (U_FAILURE(status))
         return {};
@@ -137,8 +158,9 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
         composed += u'\n';
         composed += JapaneseCodePageRules(status);
     }
-    // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += u'\n';
+    composed += StandInRules();
+    // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += FromUtf8(parts.scriptOrder, status);
     return composed;
 }

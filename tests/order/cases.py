@@ -107,6 +107,10 @@ CHAINS = [
                     "=", "a\udceb@b", "=", "a・b", "=", "a\udc81 b", "=", "a\udc81\x7fb",
                     "a\udc80b", "ab", "a\x1bb", "a\x1cb", "a\x7fb", "aｱb", "aあb",
                     "a\udcf0@b", "a\udcf0Ab", "a\udca0b", "a\udcfdb", "a\udcfeb", "a\udcffb"]),
+    # A lone lead byte, or one with a byte that is no trail byte, is the default
+    # character ・, which a length mark after it repeats.
+    ("ja_JP.SJIS", ["\x11ｰ", "-―", "･", "・", "=", "\udc9a", "・ｰ", "=", "\udc97/ｰ", "\udc97/\udc99",
+                    "=", "・・", "a"]),
 
     # Code page 1252's own characters, and the bytes that are none (81, 8D, 8F, 90
     # and 9D), each of which sorts on its own: alone before the digits, and within a
@@ -126,6 +130,19 @@ CHAINS = [
     ("ja_JP.UTF-8", ["ペエジ", "ぺえじ", "ページ", "ぺーじ", "ﾍﾟｰｼﾞ", "ぺおじ"]),
     # The voicing mark weighs less than the next kana.
     ("ja_JP.UTF-8", ["ｶ", "か", "が", "ｶﾞ", "かか", "がか", "かき"]),
+    # Voiced marks add up, onto the accent of the character before them, or onto
+    # nothing where none is weighed before them (ﾞ 3, ﾟ 4, most characters 2, が 3):
+    # ﾞa is 3 then 2, before aﾞ, 5; ﾞﾞa is 6, as aﾟ is; ﾞか is が.
+    ("ja_JP.UTF-8", ["ﾞ", "ﾞ-", "ﾟ", "ﾞﾞ", "ﾞﾟ", "=", "ﾟﾞ", "ﾟﾟ", "a", "ﾞa", "ﾞaﾞ", "ﾟa", "aﾞ",
+                     "aﾟ", "=", "ﾞﾞa", "aﾞﾞ", "aﾞ-ﾞ", "aﾟﾟ", "ab", "abﾞ", "ﾞab", "aﾞb", "ｶ", "か",
+                     "ﾞか", "=", "が", "ｶﾞ", "ｶﾞﾞ", "ﾊ", "は", "ば", "ぱ", "ﾊﾟ", "ﾊﾞﾟ"]),
+    # A length or iteration mark after a word-sort character repeats it, as a
+    # character of its own before the space, by its word-sort weight; after anything
+    # else but kana it repeats the character before it without its width (・ｰ is ・･).
+    ("ja_JP.UTF-8", ["\x01ｰ", "\x11ｰ", "\x7fｰ", "'―", "=", "'ｰ", "-ヽ", "=", "-々", "=", "-ｰ", "=",
+                     "-―", "-ｰ-", "--ｰ", "－ｰ", "-ｰｰ", "-ｰa", "‐ｰ", " ", "\t", "･",
+                     "・", "･･", "・ｰ", "・・", "a", "a-", "a-ｰ", "aｰ", "=", "aa", "=", "AA", "=",
+                     "Aｰ", "a-a", "Ａｰ", "=", "ＡA", "ＡＡ", "ｶ", "ｶ-ｰ", "ｶ ", "ｰ", "ﾞｰ"]),
 
     # Each locale's own letters.
     ("sv_SE.UTF-8", ["v", "va", "vb", "w", "wa", "y", "ü", "z", "å", "ä", "ö", "ø"]),

@@ -6,11 +6,11 @@
 namespace platform::icu_text {
 
 UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use) {
+                        UseCompiled use, bool* contractsCasedLetters) {
     if (U_FAILURE(status))
         return nullptr;
     const CompiledOrder compiled =
-        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0};
+        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, true};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -20,13 +20,18 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         }
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
+            if (contractsCasedLetters != nullptr)
+                *contractsCasedLetters = compiled.contractsCasedLetters;
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.
         ucol_close(collator);
         status = U_ZERO_ERROR;
     }
-    return OpenRules(order, status);
+    collator = OpenRules(order, status);
+    if (contractsCasedLetters != nullptr && collator != nullptr)
+        *contractsCasedLetters = ContractsCasedLetters(collator, status);
+    return collator;
 }
 
 } // namespace platform::icu_text

@@ -193,10 +193,10 @@ struct KeyMaker::State {
     } icu;
     const UNormalizer2* nfc = nullptr;
     const UNormalizer2* nfd = nullptr;
-    const UNormalizer2* nfkc = nullptr;
     std::u32string_view lengthMarks;   // the locale's, besides ー and ｰ
     bool kanaArePlain = true;          // no kana is a word-sort, ignored or length-mark character
     bool extensionKanjiPlaced = false; // compatibility ideographs go to ICU as stand-ins
+    bool casedContractions = true;     // a capital after a lower-case letter is parted from it
     std::array<std::uint16_t, 128> asciiWordSort{};
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
@@ -264,8 +264,18 @@ struct KeyMaker::State {
     }
     static void Grow(Weighing& w, std::size_t units);
     // Weighs the `length` code units at `units`, ASCII one at a time and every other
-    // character as `next(i)` reads it from units[i], moving `i` past it.
+    // character as `next(i)` reads it from units[i], moving `i` past it; a capital
+    // after a lower-case letter is parted from it only under an order with
+    // `kCasedContractions`, by a loop of its own.
     template <typename Unit, typename Next>
+    [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
+                                                  std::size_t length, Next next) {
+        if (casedContractions)
+            WeighUnits<true>(w, units, length, next);
+        else
+            WeighUnits<false>(w, units, length, next);
+    }
+    template <bool kCasedContractions, typename Unit, typename Next>
     [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
                                                   std::size_t length, Next next);
     void WeighAscii(Weighing& w, UChar32 c);
@@ -321,10 +331,12 @@ UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
 // without its width weight. The form of `c` of the other width stands for that where
 // the order weighs it before `c` (the narrow form of a full-width character, and ･ of
 // ・, whose width the system weighs); where it has none, ICU weighs no less than `c`.
-UChar32 RepeatedForm(const UNormalizer2* nfkc, const UCollator* collator, UChar32 c) {
-    const auto single = [nfkc](UChar32 x) {
+// (ICU loads the compatibility data the first time this asks for it, not at start-up.)
+UChar32 RepeatedForm(const UCollator* collator, UChar32 c) {
+    const auto single = [](UChar32 x) {
         UChar decomposition[2];
         UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
         const int32_t length = unorm2_getRawDecomposition(nfkc, x, decomposition, 2, &status);
         return U_SUCCESS(status) && length == 1 ? UChar32(decomposition[0]) : -1;
     };
@@ -406,7 +418,7 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     out.length = std::size_t(w.end - text.data());
 }
 
-template <typename Unit, typename Next>
+template <bool kCasedContractions, typename Unit, typename Next>
 void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next) {
     // Letters that the order takes as one (Danish aa, Hungarian cs) are one only as
     // written in lower case, in capitals or with a capital first: a lower-case letter
@@ -423,7 +435,7 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
     for (std::size_t i = 0; i < length;) {
         if (units[i] < 0x80) { // the common case, kept cheap
             const UChar32 c = units[i];
-            if (unsigned(c) - 'A' < 26u && lowerBefore(i)) {
+            if (kCasedContractions && unsigned(c) - 'A' < 26u && lowerBefore(i)) {
                 MakeRoom(w, length - i + 1);
                 *w.end++ = kJoiner;
             }
@@ -431,17 +443,17 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
             ++i;
             continue;
         }
-        const bool split = lowerBefore(i);
+        const bool split = kCasedContractions && lowerBefore(i);
         const UChar32 c = next(i);
         MakeRoom(w, length - i + kMostUnitsOfOne);
         // No letter from U+3000 on has a case that matters here.
         otherEnd = i;
-        otherLower = c < 0x3000 && u_islower(c);
+        otherLower = kCasedContractions && c < 0x3000 && u_islower(c);
         if (split && c < 0x3000 && u_isupper(c))
             *w.end++ = kJoiner;
         WeighNonAscii(w, c);
     }
-    if (length > 0)
+    if (kCasedContractions && length > 0)
         w.lowerBefore = lowerBefore(length);
 }
 
@@ -659,7 +671,7 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
             mark = isLength ? kLengthMark : kIterationMark;
         } else {
-            c = RepeatedForm(nfkc, icu.collator, w.previous); // after anything else, that again
+            c = RepeatedForm(icu.collator, w.previous); // after anything else, that again
             kana = {};
         }
     }
@@ -690,7 +702,6 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     UErrorCode status = U_ZERO_ERROR;
     s.nfc = unorm2_getNFCInstance(&status);
     s.nfd = unorm2_getNFDInstance(&status);
-    s.nfkc = unorm2_getNFKCInstance(&status);
     CheckIcu(status);
     const LocaleOrder* order = FindLocaleOrder(collationLocale);
     SetWordSortWeights(s, order);
@@ -705,7 +716,8 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(mark));
     s.icu.root = ucol_open("", &status);
     CheckIcu(status);
-    s.icu.collator = OpenCollator(order, s.icu.root, status);
+    s.icu.collator =
+        OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &s.casedContractions);
     CheckIcu(status);
 }
 

@@ -3,9 +3,13 @@
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
+#include <algorithm>
+
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -163,6 +167,30 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += FromUtf8(parts.scriptOrder, status);
     return composed;
+}
+
+bool ContractsCasedLetters(const UCollator* collator, UErrorCode& status) {
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, false, &status);
+    bool found = false;
+    UChar text[64];
+    for (int32_t item = 0; !found && U_SUCCESS(status) && item < uset_getItemCount(contractions);
+         ++item) {
+        UChar32 start, end;
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length =
+            uset_getItem(contractions, item, &start, &end, text, 64, &itemStatus);
+        bool casedBefore = false;
+        for (int32_t i = 0; !found && U_SUCCESS(itemStatus) && i < std::min(length, 64);) {
+            UChar32 c;
+            U16_NEXT(text, i, std::min(length, 64), c);
+            const bool cased = u_hasBinaryProperty(c, UCHAR_CASED);
+            found = casedBefore && cased;
+            casedBefore = cased;
+        }
+    }
+    uset_close(contractions);
+    return found;
 }
 
 UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* where) {

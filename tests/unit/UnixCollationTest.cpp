@@ -83,7 +83,8 @@ std::vector<std::vector<std::uint8_t>> Keys(UCollator* collator) {
 }
 
 // A binary compiled from out-of-date rules would order otherwise than the rules say:
-// each order's keys from its binary are the keys from its rules, compiled here.
+// each order's keys from its binary are the keys from its rules, compiled here, and
+// whether it contracts letters that case could part is what its rules say.
 class CompiledOrders : public testing::TestWithParam<const LocaleOrder*> {};
 
 TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
@@ -91,10 +92,12 @@ TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
     ASSERT_GT(CompiledOrderOf(order).size, 0u);
     UErrorCode status = U_ZERO_ERROR;
     UCollator* root = ucol_open("", &status);
-    UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes);
+    bool binaryContracts = false, rulesContract = false;
+    UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes, &binaryContracts);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No);
+    UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No, &rulesContract);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    EXPECT_EQ(binaryContracts, rulesContract);
     const auto keys = Keys(binary);
     for (const auto& key : keys)
         ASSERT_FALSE(key.empty()); // ICU made a key
@@ -120,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, CompiledOrders, testing::ValuesIn(AllOrders
                                      c = '_';
                              return name;
                          });
+
+// Only orders that take letters as one part a capital from a lower-case letter before
+// it, which costs every such pair a unit more.
+TEST(CompiledOrderNames, SayWhetherTheyContractCasedLetters) {
+    for (const char* name : {"da-DK", "hu-HU", "cs-CZ", "cy-GB", "hr-HR"})
+        EXPECT_TRUE(platform::icu_text::CompiledOrderNamed(name).contractsCasedLetters) << name;
+    for (const char* name : {"", "fr-FR", "ja-JP", "ru-RU", "th-TH"})
+        EXPECT_FALSE(platform::icu_text::CompiledOrderNamed(name).contractsCasedLetters) << name;
+}
 
 // Binaries are found by the order's name; a name the table lacks has none.
 TEST(CompiledOrderNames, FindTheOrdersBinary) {

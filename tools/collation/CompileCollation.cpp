@@ -30,7 +30,12 @@ using platform::icu_text::OpenRules;
     std::exit(1);
 }
 
-std::vector<std::uint8_t> Compile(const LocaleOrder* order) {
+struct Compiled {
+    std::vector<std::uint8_t> binary;
+    bool contractsCasedLetters;
+};
+
+Compiled Compile(const LocaleOrder* order) {
     const std::string name = order == nullptr ? "the default table" : order->name;
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
@@ -44,10 +49,11 @@ std::vector<std::uint8_t> Compile(const LocaleOrder* order) {
         status = U_ZERO_ERROR;
     std::vector<std::uint8_t> binary(std::size_t(size > 0 ? size : 0));
     ucol_cloneBinary(collator, binary.data(), size, &status);
+    const bool cased = platform::icu_text::ContractsCasedLetters(collator, status);
     ucol_close(collator);
     if (U_FAILURE(status))
         Fail(name, status);
-    return binary;
+    return {binary, cased};
 }
 
 } // namespace
@@ -74,10 +80,12 @@ int main(int argc, char** argv) {
               ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
               "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
               "namespace platform::icu_text {\nnamespace {\n\n"
-              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n};\n"
+              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
+              "    bool contractsCasedLetters;\n};\n"
               "constexpr Compiled kCompiled[] = {\n";
     for (const LocaleOrder* order : orders) {
-        std::vector<std::uint8_t> binary = Compile(order);
+        const Compiled compiled = Compile(order);
+        const std::vector<std::uint8_t>& binary = compiled.binary;
         std::size_t offset = 0;
         auto same = std::find_if(binaries.begin(), binaries.end(), [&](const auto& known) {
             return known.second == binary.size() &&
@@ -93,13 +101,15 @@ int main(int argc, char** argv) {
             binaries.emplace_back(offset, binary.size());
         }
         source << "    {\"" << (order == nullptr ? "" : order->name) << "\", " << offset << ", "
-               << binary.size() << "},\n";
+               << binary.size() << ", " << (compiled.contractsCasedLetters ? "true" : "false")
+               << "},\n";
     }
     source << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
-              "            return {quorle_compiled_orders + compiled.offset, compiled.size};\n"
-              "    return {nullptr, 0};\n}\n\n} // namespace platform::icu_text\n";
+              "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
+              "                    compiled.contractsCasedLetters};\n"
+              "    return {nullptr, 0, true};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
     out.close();

@@ -30,11 +30,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/utf16.h>
 
 namespace platform::icu_text {
@@ -220,6 +222,9 @@ struct KeyMaker::State {
         std::uint8_t places = 0;
     };
     std::array<Spelled, 0x250 - 0xC0> latin{};
+    // The order's contractions, read from ICU the first time capitals run into
+    // lower-case letters (PartCapitals); frozen, so that copies of the state share it.
+    std::shared_ptr<const USet> contractions;
 
     std::uint16_t WordSortWeightOf(UChar32 c) const {
         if (c < 0x80)
@@ -287,6 +292,8 @@ struct KeyMaker::State {
     void WeighByKind(Weighing& w, UChar32 c);
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);
+    template <typename Unit> void PartCapitals(Weighing& w, const Unit* units, std::size_t at);
+    bool TakesAsOne(const UChar* text, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
     static void PlaceLeadingMarks(Weighing& w);
@@ -439,6 +446,11 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
                 MakeRoom(w, length - i + 1);
                 *w.end++ = kJoiner;
             }
+            if (kCasedContractions && unsigned(c) - 'a' < 26u && i >= otherEnd + 2 &&
+                unsigned(units[i - 1]) - 'A' < 26u && unsigned(units[i - 2]) - 'A' < 26u) {
+                MakeRoom(w, length - i + 1);
+                PartCapitals(w, units + otherEnd, i - otherEnd);
+            }
             WeighAscii(w, c);
             ++i;
             continue;
@@ -455,6 +467,56 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
     }
     if (kCasedContractions && length > 0)
         w.lowerBefore = lowerBefore(length);
+}
+
+// Capitals, then a lower-case letter after them at units[at]: the order takes letters
+// as one only as written in lower case, in capitals or with just a capital first, so
+// no run of letters taken as one starts before the last capital and takes the
+// lower-case letter (Hungarian DZs is dz and s, and DDzs is d and dzs). The capitals
+// are read as the order reads them, the longest run taken as one first, up to the
+// last capital; where that run ends, a joiner parts it from what follows. (ICU has
+// already been given the capitals, folded, one unit each.)
+template <typename Unit>
+void KeyMaker::State::PartCapitals(Weighing& w, const Unit* units, std::size_t at) {
+    std::size_t start = at;
+    while (start > 0 && unsigned(units[start - 1]) - 'A' < 26u)
+        --start;
+    UChar* const folded = w.end - (at - start);
+    std::size_t p = start;
+    while (p + 1 < at) {
+        std::size_t taken = 1;
+        for (std::size_t end = at; end >= p + 2 && taken == 1; --end)
+            if (TakesAsOne(folded + (p - start), end - p))
+                taken = end - p;
+        p += taken;
+    }
+    UChar* const cut = folded + (p - start);
+    std::memmove(cut + 1, cut, std::size_t(w.end - cut) * sizeof(UChar));
+    *cut = kJoiner;
+    ++w.end;
+}
+
+// Whether the order weighs the letters as one: a contraction of ICU's that weighs
+// otherwise than its first letter and the rest apart (the rules make some, such as
+// Hungarian ccs, weigh as c and cs).
+bool KeyMaker::State::TakesAsOne(const UChar* text, std::size_t length) {
+    if (contractions == nullptr) {
+        UErrorCode status = U_ZERO_ERROR;
+        USet* set = uset_openEmpty();
+        ucol_getContractionsAndExpansions(icu.collator, set, nullptr, false, &status);
+        uset_freeze(set);
+        contractions = std::shared_ptr<const USet>(
+            set, [](const USet* s) { uset_close(const_cast<USet*>(s)); });
+        CheckIcu(status);
+    }
+    if (length > 8 || !uset_containsString(contractions.get(), text, int32_t(length)))
+        return false;
+    UChar apart[9];
+    apart[0] = text[0];
+    apart[1] = kJoiner;
+    std::copy(text + 1, text + length, apart + 2);
+    return ucol_strcoll(icu.collator, text, int32_t(length), apart, int32_t(length + 1)) !=
+           UCOL_EQUAL;
 }
 
 void KeyMaker::State::Grow(Weighing& w, std::size_t units) {

@@ -151,6 +151,13 @@ CHAINS = [
     # first: aA is two letters, which folding the case would join.
     ("da_DK.UTF-8", ["aA", "ab", "aAa", "z", "å", "aa", "=", "Aa", "=", "AA", "aab"]),
     ("hu_HU.UTF-8", ["c", "cS", "cz", "cs", "=", "Cs", "=", "CS", "d"]),
+    # Capitals then a lower-case letter: no run taken as one starts before the last
+    # capital and takes the lower-case letter, so DZs is dz and s, DDzs d and dzs, and
+    # NNy n and ny.
+    ("hu_HU.UTF-8", ["c", "ccs", "=", "CCs", "cz", "cs", "d", "ddz", "DDZs", "DDzs", "ds", "dZs",
+                     "dz", "=", "DZ", "DZs", "=", "dzS", "dzz", "DZS", "=", "Dzs", "=", "dzs",
+                     "dzsa", "ggy", "=", "GGy", "gy", "n", "nny", "=", "NNy", "=", "NNY", "nz",
+                     "ny", "s", "ssz", "=", "SSz", "sz", "z", "zs"]),
     # Code page 1258 writes í with its own letter but ì, ỉ, ĩ and ị only as i and a
     # mark: after g those are the letter gi with an accent, in an order of its own;
     # gí is g and í.

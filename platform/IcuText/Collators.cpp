@@ -6,11 +6,11 @@
 namespace platform::icu_text {
 
 UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use, bool* contractsCasedLetters) {
+                        UseCompiled use, std::u16string* casedContractions) {
     if (U_FAILURE(status))
         return nullptr;
     const CompiledOrder compiled =
-        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, true};
+        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -20,8 +20,8 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         }
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
-            if (contractsCasedLetters != nullptr)
-                *contractsCasedLetters = compiled.contractsCasedLetters;
+            if (casedContractions != nullptr)
+                *casedContractions = compiled.casedContractions;
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.
@@ -29,8 +29,8 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         status = U_ZERO_ERROR;
     }
     collator = OpenRules(order, status);
-    if (contractsCasedLetters != nullptr && collator != nullptr)
-        *contractsCasedLetters = ContractsCasedLetters(collator, status);
+    if (casedContractions != nullptr && collator != nullptr)
+        *casedContractions = CasedContractions(collator, status);
     return collator;
 }
 

@@ -173,19 +173,21 @@ UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* 
 // have (its script order, backwards accents, alternate handling).
 std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status);
 
-// Whether an order's collation takes as one letter a run of letters that case could
-// part: some contraction holds a letter with case followed by another. Only then does
-// the key maker part a lower-case letter and a capital after it (Danish aA), which
-// costs ICU a unit more for each.
-bool ContractsCasedLetters(const UCollator* collator, UErrorCode& status);
+// The contractions of an order's collation that case could part, each followed by a
+// line feed: those that hold a letter with case followed by another. Only under an
+// order with some does the key maker part a lower-case letter and a capital after it
+// (Danish aA), which costs ICU a unit more for each, and read capitals running into
+// lower-case letters as the order does. (Asking ICU for them takes tens of
+// milliseconds, so the build asks.)
+std::u16string CasedContractions(const UCollator* collator, UErrorCode& status);
 
 // The rules compiled when the program was built, in ICU's binary form, for an order
 // by its name ("" for the default table); empty where the build made none. With it,
-// what ContractsCasedLetters says of it, asked as it was compiled.
+// what CasedContractions says of it, asked as it was compiled.
 struct CompiledOrder {
     const std::uint8_t* data;
     std::size_t size;
-    bool contractsCasedLetters;
+    std::u16string_view casedContractions;
 };
 CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
@@ -196,10 +198,11 @@ inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
 // on `root` (ICU's root collator, which must outlive it): from the compiled binary,
 // or from the rules where there is none or the run's ICU refuses it, as one made for
 // another ICU. Tests ask for the rules alone, to check the binaries against them.
-// `contractsCasedLetters`, where given, is set as ContractsCasedLetters says.
+// `casedContractions`, where given, is set as CasedContractions says.
 enum class UseCompiled { Yes, No };
 UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use = UseCompiled::Yes, bool* contractsCasedLetters = nullptr);
+                        UseCompiled use = UseCompiled::Yes,
+                        std::u16string* casedContractions = nullptr);
 
 // ICU takes a text and makes its key in one call only while both fit an int32_t.
 // The key maker makes ICU's key in one call for a line weighed as at most this many

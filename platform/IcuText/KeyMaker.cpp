@@ -30,13 +30,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 #include <unicode/unorm2.h>
-#include <unicode/uset.h>
 #include <unicode/utf16.h>
 
 namespace platform::icu_text {
@@ -198,7 +196,9 @@ struct KeyMaker::State {
     std::u32string_view lengthMarks;   // the locale's, besides ー and ｰ
     bool kanaArePlain = true;          // no kana is a word-sort, ignored or length-mark character
     bool extensionKanjiPlaced = false; // compatibility ideographs go to ICU as stand-ins
-    bool casedContractions = true;     // a capital after a lower-case letter is parted from it
+    // The order's contractions that case could part (CasedContractions), after a line
+    // feed: where there are any, a capital after a lower-case letter is parted from it.
+    std::u16string casedContractions;
     std::array<std::uint16_t, 128> asciiWordSort{};
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
@@ -222,9 +222,6 @@ struct KeyMaker::State {
         std::uint8_t places = 0;
     };
     std::array<Spelled, 0x250 - 0xC0> latin{};
-    // The order's contractions, read from ICU the first time capitals run into
-    // lower-case letters (PartCapitals); frozen, so that copies of the state share it.
-    std::shared_ptr<const USet> contractions;
 
     std::uint16_t WordSortWeightOf(UChar32 c) const {
         if (c < 0x80)
@@ -275,7 +272,7 @@ struct KeyMaker::State {
     template <typename Unit, typename Next>
     [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
                                                   std::size_t length, Next next) {
-        if (casedContractions)
+        if (casedContractions.size() > 1)
             WeighUnits<true>(w, units, length, next);
         else
             WeighUnits<false>(w, units, length, next);
@@ -500,16 +497,12 @@ void KeyMaker::State::PartCapitals(Weighing& w, const Unit* units, std::size_t a
 // otherwise than its first letter and the rest apart (the rules make some, such as
 // Hungarian ccs, weigh as c and cs).
 bool KeyMaker::State::TakesAsOne(const UChar* text, std::size_t length) {
-    if (contractions == nullptr) {
-        UErrorCode status = U_ZERO_ERROR;
-        USet* set = uset_openEmpty();
-        ucol_getContractionsAndExpansions(icu.collator, set, nullptr, false, &status);
-        uset_freeze(set);
-        contractions = std::shared_ptr<const USet>(
-            set, [](const USet* s) { uset_close(const_cast<USet*>(s)); });
-        CheckIcu(status);
-    }
-    if (length > 8 || !uset_containsString(contractions.get(), text, int32_t(length)))
+    if (length > 8)
+        return false;
+    char16_t line[10] = {u'\n'};
+    std::copy(text, text + length, line + 1);
+    line[length + 1] = u'\n';
+    if (casedContractions.find(std::u16string_view(line, length + 2)) == std::u16string::npos)
         return false;
     UChar apart[9];
     apart[0] = text[0];
@@ -780,6 +773,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     CheckIcu(status);
     s.icu.collator =
         OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &s.casedContractions);
+    s.casedContractions.insert(0, 1, u'\n');
     CheckIcu(status);
 }
 

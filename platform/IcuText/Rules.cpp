@@ -169,24 +169,29 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     return composed;
 }
 
-bool ContractsCasedLetters(const UCollator* collator, UErrorCode& status) {
+std::u16string CasedContractions(const UCollator* collator, UErrorCode& status) {
     USet* contractions = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator, contractions, nullptr, false, &status);
-    bool found = false;
+    std::u16string found;
     UChar text[64];
-    for (int32_t item = 0; !found && U_SUCCESS(status) && item < uset_getItemCount(contractions);
-         ++item) {
+    for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(contractions); ++item) {
         UChar32 start, end;
         UErrorCode itemStatus = U_ZERO_ERROR;
         const int32_t length =
             uset_getItem(contractions, item, &start, &end, text, 64, &itemStatus);
-        bool casedBefore = false;
-        for (int32_t i = 0; !found && U_SUCCESS(itemStatus) && i < std::min(length, 64);) {
+        // As the key maker looks them up: in lower case.
+        bool casedBefore = false, both = false, folded = true;
+        for (int32_t i = 0; U_SUCCESS(itemStatus) && i < length;) {
             UChar32 c;
-            U16_NEXT(text, i, std::min(length, 64), c);
+            U16_NEXT(text, i, length, c);
             const bool cased = u_hasBinaryProperty(c, UCHAR_CASED);
-            found = casedBefore && cased;
+            folded = folded && UChar32(Fold(char32_t(c))) == c;
+            both = both || (casedBefore && cased);
             casedBefore = cased;
+        }
+        if (both && folded) {
+            found.append(reinterpret_cast<const char16_t*>(text), std::size_t(length));
+            found += u'\n';
         }
     }
     uset_close(contractions);

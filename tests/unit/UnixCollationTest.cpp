@@ -92,7 +92,7 @@ TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
     ASSERT_GT(CompiledOrderOf(order).size, 0u);
     UErrorCode status = U_ZERO_ERROR;
     UCollator* root = ucol_open("", &status);
-    bool binaryContracts = false, rulesContract = false;
+    std::u16string binaryContracts, rulesContract;
     UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes, &binaryContracts);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No, &rulesContract);
@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, CompiledOrders, testing::ValuesIn(AllOrders
 // it, which costs every such pair a unit more.
 TEST(CompiledOrderNames, SayWhetherTheyContractCasedLetters) {
     for (const char* name : {"da-DK", "hu-HU", "cs-CZ", "cy-GB", "hr-HR"})
-        EXPECT_TRUE(platform::icu_text::CompiledOrderNamed(name).contractsCasedLetters) << name;
+        EXPECT_FALSE(platform::icu_text::CompiledOrderNamed(name).casedContractions.empty())
+            << name;
     for (const char* name : {"", "fr-FR", "ja-JP", "ru-RU", "th-TH"})
-        EXPECT_FALSE(platform::icu_text::CompiledOrderNamed(name).contractsCasedLetters) << name;
+        EXPECT_TRUE(platform::icu_text::CompiledOrderNamed(name).casedContractions.empty()) << name;
 }
 
 // Binaries are found by the order's name; a name the table lacks has none.

@@ -294,6 +294,7 @@ struct KeyMaker::State {
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
     static void PlaceLeadingMarks(Weighing& w);
+    static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
     static void Put(Weighing& w, UChar32 c) {
         if (c <= 0xFFFF) {
@@ -550,13 +551,25 @@ void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
     w.previousKana = {};
 }
 
-// The marks after a character go to ICU as one, for their sum (see MarkSumForIcu):
-// each mark adds to the run the units before it end in, the word-sort characters'
-// joiners passed over; marks before any weighed character are summed apart.
+// Units that hold no accent weight of the system's where a voiced mark could add its
+// own: the word-sort characters' joiners and the private use area's characters (the
+// user-defined characters of code page 932), which the system gives no accent at all.
+namespace {
+
+bool HoldsNoAccent(UChar unit) {
+    return unit == kJoiner || (unit >= 0xE000 && unit < 0xF900);
+}
+
+} // namespace
+
+// The marks after a character go to ICU as one, for their sum (see MarkSumForIcu),
+// just after it: each mark adds to the run the units before it end in, those that
+// hold no accent passed over; marks before any character that holds one are summed
+// apart.
 void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
-    const UChar* start = w.out.buffer.data();
+    UChar* const start = w.out.buffer.data();
     UChar* last = w.end;
-    while (last != start && last[-1] == kJoiner)
+    while (last != start && HoldsNoAccent(last[-1]))
         --last;
     if (last == start) {
         w.leadingMarks += weight;
@@ -574,40 +587,33 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
             run = last - 2;
         }
     }
-    if (run == last) { // the first mark on it: after the joiners, which ICU ignores
-        Put(w, UChar32(MarkSumForIcu(sum + weight)));
-        return;
-    }
-    const std::ptrdiff_t joiners = w.end - last;
-    w.end = run;
-    Put(w, UChar32(MarkSumForIcu(std::min(sum + weight, kLastMarkSum))));
-    for (std::ptrdiff_t j = 0; j < joiners; ++j)
-        *w.end++ = kJoiner;
+    PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
 }
 
-// The sum of the marks before any weighed character goes to ICU after the first one:
-// the system compares it with the accent weight of the other line's first character
-// (ﾞH before Hﾞ, after H), which ICU weighs at that place.
+// The sum of the marks before any weighed character goes to ICU after the first that
+// holds an accent: the system compares it with the accent weight of the other line's
+// first character (ﾞH before Hﾞ, after H), which ICU weighs at that place.
 void KeyMaker::State::PlaceLeadingMarks(Weighing& w) {
     MakeRoom(w, 2);
-    UChar* const start = w.out.buffer.data();
-    UChar* at = start;
-    while (at != w.end && *at == kJoiner)
+    UChar* at = w.out.buffer.data();
+    while (at != w.end && HoldsNoAccent(*at))
         ++at;
     if (at != w.end)
         at += U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
-    UChar units[2];
-    const char32_t mark = MarkSumForIcu(std::min(w.leadingMarks, kLastMarkSum));
-    const std::size_t count = U16_LENGTH(mark);
+    PutAt(w, at, at, MarkSumForIcu(std::min(w.leadingMarks, kLastMarkSum)));
+}
+
+// Puts `c` in place of the units from `from` to `to`, those after them moved up.
+void KeyMaker::State::PutAt(Weighing& w, UChar* from, UChar* to, char32_t c) {
+    const std::size_t count = U16_LENGTH(c);
+    std::memmove(from + count, to, std::size_t(w.end - to) * sizeof(UChar));
+    w.end += std::ptrdiff_t(count) - (to - from);
     if (count == 1) {
-        units[0] = UChar(mark);
+        *from = UChar(c);
     } else {
-        units[0] = U16_LEAD(mark);
-        units[1] = U16_TRAIL(mark);
+        from[0] = U16_LEAD(c);
+        from[1] = U16_TRAIL(c);
     }
-    std::memmove(at + count, at, std::size_t(w.end - at) * sizeof(UChar));
-    std::copy(units, units + count, at);
-    w.end += count;
 }
 
 void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {

@@ -136,6 +136,11 @@ CHAINS = [
     ("ja_JP.UTF-8", ["ﾞ", "ﾞ-", "ﾟ", "ﾞﾞ", "ﾞﾟ", "=", "ﾟﾞ", "ﾟﾟ", "a", "ﾞa", "ﾞaﾞ", "ﾟa", "aﾞ",
                      "aﾟ", "=", "ﾞﾞa", "aﾞﾞ", "aﾞ-ﾞ", "aﾟﾟ", "ab", "abﾞ", "ﾞab", "aﾞb", "ｶ", "か",
                      "ﾞか", "=", "が", "ｶﾞ", "ｶﾞﾞ", "ﾊ", "は", "ば", "ぱ", "ﾊﾟ", "ﾊﾞﾟ"]),
+    # The user-defined characters (the private use area) have no accent of their own:
+    # a mark after one adds to the character before it, or to nothing.
+    ("ja_JP.UTF-8", ["a", "ﾞa", "aﾞ", "a\ue000", "a\ue000ﾞ", "=", "aﾞ\ue000", "a\ue000a",
+                     "aﾞ\ue000a", "\ue000", "\ue000ﾞ", "=", "ﾞ\ue000", "ﾟ\ue000", "\ue000ﾞﾞ",
+                     "\ue000a", "ﾞ\ue000a", "=", "\ue000ﾞa"]),
     # A length or iteration mark after a word-sort character repeats it, as a
     # character of its own before the space, by its word-sort weight; after anything
     # else but kana it repeats the character before it without its width (・ｰ is ・･).

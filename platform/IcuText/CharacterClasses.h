@@ -59,8 +59,9 @@ inline bool IsVoicedMark(char32_t c) {
 // line. The key maker hands ICU one character for each such sum, which ICU weighs
 // as a secondary in the order of the sums: the marks of ICU's own voiced kana for 3
 // and 4 (が is か with 3), the half-width marks for 5 and 6 (as after most
-// characters), and from 7 on a stand-in of plane 16's private use area, which the
-// rules place after them (Rules.cpp). The system keeps the sum in a byte; a sum past
+// characters), and from 7 on a stand-in of plane 16's private use area; the rules
+// place the half-width marks and the stand-ins after ICU's semi-voiced mark, in that
+// order (Rules.cpp). The system keeps the sum in a byte; a sum past
 // its top is left at the top.
 constexpr char32_t kMarkSumStandIns = 0x10FE00; // + the sum, from kFirstMarkSumStandIn
 constexpr unsigned kFirstMarkSumStandIn = 7, kLastMarkSum = 0xFF;

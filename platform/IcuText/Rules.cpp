@@ -81,12 +81,12 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
 }
 
 // The stand-ins the key maker hands ICU for what the system weighs as one (see
-// CharacterClasses.h): the sums of voiced marks from 7 on, after the half-width
-// semi-voiced mark (6), and the repeated word-sort characters before the space, the
-// first of the characters with a weight.
+// CharacterClasses.h): the sums of voiced marks, in the order of the sums from the
+// semi-voiced mark of ICU's own voiced kana (4) on, and the repeated word-sort
+// characters before the space, the first of the characters with a weight.
 std::u16string StandInRules() {
-    std::u16string rules = u"&\uFF9F";
-    for (unsigned sum = kFirstMarkSumStandIn; sum <= kLastMarkSum; ++sum) {
+    std::u16string rules = u"&\u309A";
+    for (unsigned sum = 5; sum <= kLastMarkSum; ++sum) {
         rules += u"<<";
         AppendCodePoint(rules, MarkSumForIcu(sum));
     }

@@ -43,6 +43,7 @@ namespace {
 constexpr std::uint8_t kSectionStart = 0x01;
 constexpr UChar32 kLast = 0xFFFF; // ICU's greatest primary: a mark with nothing to repeat
 constexpr UChar kJoiner = 0x034F; // weighs nothing, but no contraction reaches over it
+constexpr std::size_t kLongestContraction = 8; // letters, as far as they are looked up
 
 // The vowel each hiragana from U+3041 to U+3096 ends in, which a length mark repeats.
 constexpr char16_t kVowels[] =
@@ -254,6 +255,7 @@ struct KeyMaker::State {
         Kana previousKana{};       // and its kana, when it was one
         bool lowerBefore = false;  // the character before the next units is lower-case
         unsigned leadingMarks = 0; // the sum of the voiced marks before any weighed character
+        std::size_t capitals = 0;  // the ASCII capitals the units weighed so far end in
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
     // accents, each of which may stand for a character of two units, and a joiner
@@ -289,7 +291,7 @@ struct KeyMaker::State {
     void WeighByKind(Weighing& w, UChar32 c);
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);
-    template <typename Unit> void PartCapitals(Weighing& w, const Unit* units, std::size_t at);
+    void PartCapitals(Weighing& w, std::size_t capitals);
     bool TakesAsOne(const UChar* text, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
@@ -437,6 +439,14 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
     auto lowerBefore = [&](std::size_t at) {
         return at == otherEnd ? otherLower : unsigned(units[at - 1]) - 'a' < 26u;
     };
+    // The ASCII capitals just before units[at], those that ended the units before
+    // counted (w.capitals).
+    auto capitalsBefore = [&](std::size_t at) {
+        std::size_t count = 0;
+        while (at - count > otherEnd && unsigned(units[at - count - 1]) - 'A' < 26u)
+            ++count;
+        return at == count ? count + w.capitals : count;
+    };
     for (std::size_t i = 0; i < length;) {
         if (units[i] < 0x80) { // the common case, kept cheap
             const UChar32 c = units[i];
@@ -444,10 +454,12 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
                 MakeRoom(w, length - i + 1);
                 *w.end++ = kJoiner;
             }
-            if (kCasedContractions && unsigned(c) - 'a' < 26u && i >= otherEnd + 2 &&
-                unsigned(units[i - 1]) - 'A' < 26u && unsigned(units[i - 2]) - 'A' < 26u) {
-                MakeRoom(w, length - i + 1);
-                PartCapitals(w, units + otherEnd, i - otherEnd);
+            if (kCasedContractions && unsigned(c) - 'a' < 26u &&
+                (i > otherEnd ? unsigned(units[i - 1]) - 'A' < 26u : i == 0 && w.capitals > 0)) {
+                if (const std::size_t capitals = capitalsBefore(i); capitals >= 2) {
+                    MakeRoom(w, length - i + 1);
+                    PartCapitals(w, capitals);
+                }
             }
             WeighAscii(w, c);
             ++i;
@@ -463,49 +475,46 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
             *w.end++ = kJoiner;
         WeighNonAscii(w, c);
     }
-    if (kCasedContractions && length > 0)
+    if (kCasedContractions && length > 0) {
         w.lowerBefore = lowerBefore(length);
+        w.capitals = capitalsBefore(length);
+    }
 }
 
-// Capitals, then a lower-case letter after them at units[at]: the order takes letters
-// as one only as written in lower case, in capitals or with just a capital first, so
-// no run of letters taken as one starts before the last capital and takes the
-// lower-case letter (Hungarian DZs is dz and s, and DDzs is d and dzs). The capitals
-// are read as the order reads them, the longest run taken as one first, up to the
-// last capital; where that run ends, a joiner parts it from what follows. (ICU has
-// already been given the capitals, folded, one unit each.)
-template <typename Unit>
-void KeyMaker::State::PartCapitals(Weighing& w, const Unit* units, std::size_t at) {
-    std::size_t start = at;
-    while (start > 0 && unsigned(units[start - 1]) - 'A' < 26u)
-        --start;
-    UChar* const folded = w.end - (at - start);
-    std::size_t p = start;
-    while (p + 1 < at) {
+// `capitals` ASCII capitals, the last units given to ICU, then a lower-case letter:
+// the order takes letters as one only as written in lower case, in capitals or with
+// just a capital first, so no run of letters taken as one starts before the last
+// capital and takes the lower-case letter (Hungarian DZs is dz and s, and DDzs is d
+// and dzs). The capitals are read as the order reads them, the longest run taken as
+// one first (none is longer than TakesAsOne looks), up to the last capital; where
+// that run ends, a joiner parts it from what follows. (ICU has been given the
+// capitals folded, one unit each.)
+void KeyMaker::State::PartCapitals(Weighing& w, std::size_t capitals) {
+    UChar* const folded = w.end - capitals;
+    std::size_t p = 0;
+    while (p + 1 < capitals) {
         std::size_t taken = 1;
-        for (std::size_t end = at; end >= p + 2 && taken == 1; --end)
-            if (TakesAsOne(folded + (p - start), end - p))
+        for (std::size_t end = std::min(capitals, p + kLongestContraction);
+             end >= p + 2 && taken == 1; --end)
+            if (TakesAsOne(folded + p, end - p))
                 taken = end - p;
         p += taken;
     }
-    UChar* const cut = folded + (p - start);
-    std::memmove(cut + 1, cut, std::size_t(w.end - cut) * sizeof(UChar));
-    *cut = kJoiner;
-    ++w.end;
+    PutAt(w, folded + p, folded + p, kJoiner);
 }
 
 // Whether the order weighs the letters as one: a contraction of ICU's that weighs
 // otherwise than its first letter and the rest apart (the rules make some, such as
 // Hungarian ccs, weigh as c and cs).
 bool KeyMaker::State::TakesAsOne(const UChar* text, std::size_t length) {
-    if (length > 8)
+    if (length > kLongestContraction)
         return false;
-    char16_t line[10] = {u'\n'};
+    char16_t line[kLongestContraction + 2] = {u'\n'};
     std::copy(text, text + length, line + 1);
     line[length + 1] = u'\n';
     if (casedContractions.find(std::u16string_view(line, length + 2)) == std::u16string::npos)
         return false;
-    UChar apart[9];
+    UChar apart[kLongestContraction + 1];
     apart[0] = text[0];
     apart[1] = kJoiner;
     std::copy(text + 1, text + length, apart + 2);

@@ -200,6 +200,8 @@ struct KeyMaker::State {
     // The order's contractions that case could part (CasedContractions), after a line
     // feed: where there are any, a capital after a lower-case letter is parted from it.
     std::u16string casedContractions;
+    // The ASCII letters that start one of them, and that stand after its first place.
+    std::array<bool, 128> startsContraction{}, continuesContraction{};
     std::array<std::uint16_t, 128> asciiWordSort{};
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
@@ -293,6 +295,7 @@ struct KeyMaker::State {
     void WeighLetter(Weighing& w, UChar32 c);
     void PartCapitals(Weighing& w, std::size_t capitals);
     bool TakesAsOne(const UChar* text, std::size_t length);
+    void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
     static void PlaceLeadingMarks(Weighing& w);
@@ -522,6 +525,33 @@ bool KeyMaker::State::TakesAsOne(const UChar* text, std::size_t length) {
            UCOL_EQUAL;
 }
 
+// An accented letter, spelled as its letter and accents: the system takes letters as
+// one as it has them written, and so never joins the letters before it with this
+// letter's own but where the order takes the accented letter itself into the run
+// (Croatian dž); ICU, given the letter apart from its accents, would (Danish aǎ is a
+// and ǎ, not å with a caron). A joiner parts them.
+void KeyMaker::State::PartAccented(Weighing& w, const UChar* spelled, std::size_t length) {
+    UChar text[kLongestContraction * 2];
+    const UChar* const start = w.out.buffer.data();
+    const UChar* from = w.end;
+    for (std::size_t before = 1; before < kLongestContraction; ++before) {
+        if (from == start || unsigned(from[-1]) - 'a' >= 26u)
+            return;
+        --from;
+        if (!startsContraction[*from])
+            continue;
+        std::copy(from, from + before, text);
+        text[before] = spelled[0];
+        if (!TakesAsOne(text, before + 1))
+            continue;
+        const std::size_t whole = std::min(length, kLongestContraction - before);
+        std::copy(spelled, spelled + whole, text + before);
+        if (!TakesAsOne(text, before + whole))
+            *w.end++ = kJoiner;
+        return;
+    }
+}
+
 void KeyMaker::State::Grow(Weighing& w, std::size_t units) {
     std::vector<UChar>& text = w.out.buffer;
     const std::size_t written = std::size_t(w.end - text.data());
@@ -628,6 +658,8 @@ void KeyMaker::State::PutAt(Weighing& w, UChar* from, UChar* to, char32_t c) {
 void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
     if (c >= 0xC0 && c < 0x250 && codeSet.utf8) {
         const Spelled& spelled = SpellingOf(c);
+        if (spelled.length > 1 && spelled.units[0] < 0x80 && continuesContraction[spelled.units[0]])
+            PartAccented(w, spelled.units, spelled.length);
         if (spelled.length != 0) {
             for (std::uint8_t i = 0; i < spelled.length; ++i)
                 *w.end++ = spelled.units[i];
@@ -698,6 +730,9 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
         UChar decomposition[8];
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = unorm2_getDecomposition(nfd, c, decomposition, 8, &status);
+        if (U_SUCCESS(status) && length > 1 && decomposition[0] < 0x80 &&
+            continuesContraction[decomposition[0]])
+            PartAccented(w, decomposition, std::size_t(length));
         if (U_SUCCESS(status) && length > 0) {
             for (int32_t i = 0; i < length;) {
                 UChar32 part;
@@ -789,6 +824,10 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     s.icu.collator =
         OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &s.casedContractions);
     s.casedContractions.insert(0, 1, u'\n');
+    for (std::size_t i = 1; i < s.casedContractions.size(); ++i)
+        if (const char16_t unit = s.casedContractions[i]; unit >= u'a' && unit <= u'z')
+            (s.casedContractions[i - 1] == u'\n' ? s.startsContraction
+                                                 : s.continuesContraction)[unit] = true;
     CheckIcu(status);
 }
 

@@ -194,14 +194,48 @@ TEST(KeysInParts, AreTheKeysMadeWhole) {
         "\xE3\x81\x8B\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xBC\xEF\xBD\xB6\xEF\xBD\xB0" // kana, marks
         "\xE3\x82\x9D\xE3\x83\xBD\xE3\x81\x81\xE3\x82\xA1 \xE6\xBC\xA2\xE5\xAD\x97",
         "\xFF\xFE"
-        "a\xC3", // bad bytes
+        "a\xC3",                               // bad bytes
+        "DZs DDzs NNy a\xC7\x8E A\xC7\x8D cS", // case parting letters taken as one
+        "\xEF\xBE\x9E"
+        "a\xEF\xBE\x9E\xEF\xBE\x9F -\xEF\xBD\xB0", // voiced marks summed
         std::string(40, 'x') + "-" + std::string(40, 'y') + "\xC3\xA9\tz"};
     for (const char* locale : {static_cast<const char*>(nullptr), "fr_FR.UTF-8", "da_DK.UTF-8",
-                               "ja_JP.UTF-8", "es_ES.UTF-8"}) {
+                               "hu_HU.UTF-8", "ja_JP.UTF-8", "es_ES.UTF-8"}) {
         SCOPED_TRACE(locale != nullptr ? locale : "the tests' own locale");
         auto whole = MakerFor(locale);
         auto parts = MakerFor(locale);
         ExpectKeysInPartsAsWhole(*whole, *parts, lines);
+    }
+}
+
+// Letters that no code page of the order carries, as the system's wide functions
+// order them (CompareStringW, NORM_IGNORECASE): an accented letter is one, so the
+// letters taken as one before it never take its letter without its accents (Danish
+// aǎ is a and ǎ, not å with a caron), in whatever case.
+TEST(SortKeys, AccentedLettersStayWhole) {
+    auto maker = MakerFor("da_DK.UTF-8");
+    const std::vector<std::vector<std::string>> chain = {
+        {"a"},
+        {"\xC7\x8E"},
+        {"a\xC3\xA1"},
+        {"a\xC7\x8E", "A\xC7\x8D", "A\xC7\x8E", "a\xC7\x8D"}, // aǎ AǍ Aǎ aǍ
+        {"\xC7\x8E"
+         "a"},
+        {"ab"},
+        {"a\xC3\xA5"},
+        {"\xC3\xA5"},
+        {"aa"}};
+    std::vector<std::vector<std::uint8_t>> keys(chain.size());
+    for (std::size_t g = 0; g < chain.size(); ++g) {
+        maker->AppendKey(chain[g][0], keys[g]);
+        for (const std::string& tie : chain[g]) {
+            std::vector<std::uint8_t> key;
+            maker->AppendKey(tie, key);
+            EXPECT_EQ(key, keys[g]) << tie << " ties " << chain[g][0];
+        }
+        if (g > 0) {
+            EXPECT_LT(keys[g - 1], keys[g]) << chain[g - 1][0] << " before " << chain[g][0];
+        }
     }
 }
 

@@ -173,12 +173,15 @@ UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* 
 // have (its script order, backwards accents, alternate handling).
 std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status);
 
-// The contractions of an order's collation that case could part, each followed by a
-// line feed: those that hold a letter with case followed by another. Only under an
-// order with some does the key maker part a lower-case letter and a capital after it
-// (Danish aA), which costs ICU a unit more for each, and read capitals running into
-// lower-case letters as the order does. (Asking ICU for them takes tens of
-// milliseconds, so the build asks.)
+// The contractions of an order's collation that case could part, in lower case and
+// in code-unit order, each followed by a line feed: those of at most
+// kLongestCasedContraction units that hold a letter with case followed by another and
+// weigh otherwise than their first letter and the rest apart. Only under an order with
+// some does the key maker part a lower-case letter and a capital after it (Danish
+// aA), which costs ICU a unit more for each, and read capitals running into lower-case
+// letters as the order does. (Asking ICU for them takes tens of milliseconds, so the
+// build asks.)
+constexpr std::size_t kLongestCasedContraction = 8;
 std::u16string CasedContractions(const UCollator* collator, UErrorCode& status);
 
 // The rules compiled when the program was built, in ICU's binary form, for an order

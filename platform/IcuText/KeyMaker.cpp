@@ -43,7 +43,7 @@ namespace {
 constexpr std::uint8_t kSectionStart = 0x01;
 constexpr UChar32 kLast = 0xFFFF; // ICU's greatest primary: a mark with nothing to repeat
 constexpr UChar kJoiner = 0x034F; // weighs nothing, but no contraction reaches over it
-constexpr std::size_t kLongestContraction = 8; // letters, as far as they are looked up
+constexpr std::size_t kLongestContraction = kLongestCasedContraction;
 
 // The vowel each hiragana from U+3041 to U+3096 ends in, which a length mark repeats.
 constexpr char16_t kVowels[] =
@@ -200,8 +200,13 @@ struct KeyMaker::State {
     // The order's contractions that case could part (CasedContractions), after a line
     // feed: where there are any, a capital after a lower-case letter is parted from it.
     std::u16string casedContractions;
-    // The ASCII letters that start one of them, and that stand after its first place.
+    // The ASCII letters that start one of them, and that stand after its first place;
+    // and for each ASCII letter, the letters that follow it in one of them (a bit each).
     std::array<bool, 128> startsContraction{}, continuesContraction{};
+    std::array<std::uint32_t, 26> followsInContraction{};
+    // Where each of them starts in `casedContractions`, and its length, listed the first
+    // time one is looked up (TakesAsOne).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
     std::array<std::uint16_t, 128> asciiWordSort{};
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
@@ -293,7 +298,11 @@ struct KeyMaker::State {
     void WeighByKind(Weighing& w, UChar32 c);
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);
-    void PartCapitals(Weighing& w, std::size_t capitals);
+    void PartCapitals(Weighing& w, std::size_t capitals, UChar32 lower);
+    bool FollowsInContraction(UChar before, UChar32 after) const {
+        return unsigned(before) - 'a' < 26u && unsigned(after) - 'a' < 26u &&
+               (followsInContraction[before - 'a'] >> (after - 'a') & 1u) != 0;
+    }
     bool TakesAsOne(const UChar* text, std::size_t length);
     void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
@@ -457,12 +466,15 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
                 MakeRoom(w, length - i + 1);
                 *w.end++ = kJoiner;
             }
+            // (Capitals that no contraction could take with it are passed by at once.)
             if (kCasedContractions && unsigned(c) - 'a' < 26u &&
-                (i > otherEnd ? unsigned(units[i - 1]) - 'A' < 26u : i == 0 && w.capitals > 0)) {
-                if (const std::size_t capitals = capitalsBefore(i); capitals >= 2) {
-                    MakeRoom(w, length - i + 1);
-                    PartCapitals(w, capitals);
-                }
+                (i >= otherEnd + 2
+                     ? unsigned(units[i - 1]) - 'A' < 26u && unsigned(units[i - 2]) - 'A' < 26u &&
+                           (FollowsInContraction(UChar(units[i - 1] + 32), c) ||
+                            FollowsInContraction(UChar(units[i - 2] + 32), units[i - 1] + 32))
+                     : capitalsBefore(i) >= 2)) {
+                MakeRoom(w, length - i + 1);
+                PartCapitals(w, capitalsBefore(i), c);
             }
             WeighAscii(w, c);
             ++i;
@@ -492,37 +504,49 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
 // one first (none is longer than TakesAsOne looks), up to the last capital; where
 // that run ends, a joiner parts it from what follows. (ICU has been given the
 // capitals folded, one unit each.)
-void KeyMaker::State::PartCapitals(Weighing& w, std::size_t capitals) {
+void KeyMaker::State::PartCapitals(Weighing& w, std::size_t capitals, UChar32 lower) {
     UChar* const folded = w.end - capitals;
+    // A joiner where no contraction could reach over changes nothing: the reading ends
+    // before the last capital or before the lower-case letter.
+    if (!FollowsInContraction(folded[capitals - 1], lower) &&
+        !FollowsInContraction(folded[capitals - 2], folded[capitals - 1]))
+        return;
     std::size_t p = 0;
     while (p + 1 < capitals) {
         std::size_t taken = 1;
+        if (!startsContraction[folded[p]]) {
+            ++p;
+            continue;
+        }
         for (std::size_t end = std::min(capitals, p + kLongestContraction);
              end >= p + 2 && taken == 1; --end)
             if (TakesAsOne(folded + p, end - p))
                 taken = end - p;
         p += taken;
     }
-    PutAt(w, folded + p, folded + p, kJoiner);
+    if (FollowsInContraction(folded[p - 1], p == capitals ? lower : UChar32(folded[p])))
+        PutAt(w, folded + p, folded + p, kJoiner);
 }
 
-// Whether the order weighs the letters as one: a contraction of ICU's that weighs
-// otherwise than its first letter and the rest apart (the rules make some, such as
-// Hungarian ccs, weigh as c and cs).
+// Whether the order weighs the letters as one: one of the contractions the build
+// listed (which weigh otherwise than their first letter and the rest apart), found in
+// the sorted list.
 bool KeyMaker::State::TakesAsOne(const UChar* text, std::size_t length) {
-    if (length > kLongestContraction)
-        return false;
-    char16_t line[kLongestContraction + 2] = {u'\n'};
-    std::copy(text, text + length, line + 1);
-    line[length + 1] = u'\n';
-    if (casedContractions.find(std::u16string_view(line, length + 2)) == std::u16string::npos)
-        return false;
-    UChar apart[kLongestContraction + 1];
-    apart[0] = text[0];
-    apart[1] = kJoiner;
-    std::copy(text + 1, text + length, apart + 2);
-    return ucol_strcoll(icu.collator, text, int32_t(length), apart, int32_t(length + 1)) !=
-           UCOL_EQUAL;
+    if (contractionAt.empty()) {
+        for (std::size_t at = 1; at < casedContractions.size();) {
+            const std::size_t end = casedContractions.find(u'\n', at);
+            contractionAt.emplace_back(std::uint32_t(at), std::uint32_t(end - at));
+            at = end + 1;
+        }
+    }
+    const std::u16string_view wanted(text, length);
+    const auto entry = [this](const std::pair<std::uint32_t, std::uint32_t>& at) {
+        return std::u16string_view(casedContractions).substr(at.first, at.second);
+    };
+    const auto found =
+        std::lower_bound(contractionAt.begin(), contractionAt.end(), wanted,
+                         [&](const auto& at, std::u16string_view x) { return entry(at) < x; });
+    return found != contractionAt.end() && entry(*found) == wanted;
 }
 
 // An accented letter, spelled as its letter and accents: the system takes letters as
@@ -825,9 +849,12 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &s.casedContractions);
     s.casedContractions.insert(0, 1, u'\n');
     for (std::size_t i = 1; i < s.casedContractions.size(); ++i)
-        if (const char16_t unit = s.casedContractions[i]; unit >= u'a' && unit <= u'z')
-            (s.casedContractions[i - 1] == u'\n' ? s.startsContraction
-                                                 : s.continuesContraction)[unit] = true;
+        if (const char16_t unit = s.casedContractions[i]; unit >= u'a' && unit <= u'z') {
+            const char16_t before = s.casedContractions[i - 1];
+            (before == u'\n' ? s.startsContraction : s.continuesContraction)[unit] = true;
+            if (before >= u'a' && before <= u'z')
+                s.followsInContraction[before - u'a'] |= 1u << (unit - u'a');
+        }
     CheckIcu(status);
 }
 

@@ -189,7 +189,15 @@ std::u16string CasedContractions(const UCollator* collator, UErrorCode& status) 
             both = both || (casedBefore && cased);
             casedBefore = cased;
         }
-        if (both && folded) {
+        // Those the rules make weigh as their first letter and the rest apart (Hungarian
+        // ccs as c and cs) are no more one than the letters written apart.
+        UChar apart[65];
+        const int32_t first = U16_IS_LEAD(text[0]) && length > 1 ? 2 : 1;
+        std::copy(text, text + first, apart);
+        apart[first] = 0x034F; // the joiner, which no contraction reaches over
+        std::copy(text + first, text + length, apart + first + 1);
+        if (both && folded && length <= int32_t(kLongestCasedContraction) &&
+            ucol_strcoll(collator, text, length, apart, length + 1) != UCOL_EQUAL) {
             found.append(reinterpret_cast<const char16_t*>(text), std::size_t(length));
             found += u'\n';
         }

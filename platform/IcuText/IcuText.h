@@ -25,6 +25,7 @@
 
 #include "IcuText/CollationRules.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -184,13 +185,29 @@ std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status);
 constexpr std::size_t kLongestCasedContraction = 8;
 std::u16string CasedContractions(const UCollator* collator, UErrorCode& status);
 
+// The ASCII letters of such contractions, which the key maker tests for as it weighs:
+// those that start one, those that stand after its first place, and for each letter
+// those that follow it in one (a bit for each letter from a to z).
+struct ContractionLetters {
+    std::uint32_t starts = 0, continues = 0;
+    std::array<std::uint32_t, 26> follows{};
+};
+ContractionLetters ContractionLettersOf(std::u16string_view contractions);
+
+// An order's contractions that case could part, and their letters.
+struct CasedContractionsOfOrder {
+    std::u16string list;
+    ContractionLetters letters;
+};
+
 // The rules compiled when the program was built, in ICU's binary form, for an order
 // by its name ("" for the default table); empty where the build made none. With it,
-// what CasedContractions says of it, asked as it was compiled.
+// what CasedContractions and ContractionLettersOf say of it, asked as it was compiled.
 struct CompiledOrder {
     const std::uint8_t* data;
     std::size_t size;
     std::u16string_view casedContractions;
+    ContractionLetters letters;
 };
 CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
@@ -205,7 +222,7 @@ inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
 enum class UseCompiled { Yes, No };
 UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
                         UseCompiled use = UseCompiled::Yes,
-                        std::u16string* casedContractions = nullptr);
+                        CasedContractionsOfOrder* casedContractions = nullptr);
 
 // ICU takes a text and makes its key in one call only while both fit an int32_t.
 // The key maker makes ICU's key in one call for a line weighed as at most this many

@@ -200,10 +200,7 @@ struct KeyMaker::State {
     // The order's contractions that case could part (CasedContractions), after a line
     // feed: where there are any, a capital after a lower-case letter is parted from it.
     std::u16string casedContractions;
-    // The ASCII letters that start one of them, and that stand after its first place;
-    // and for each ASCII letter, the letters that follow it in one of them (a bit each).
-    std::array<bool, 128> startsContraction{}, continuesContraction{};
-    std::array<std::uint32_t, 26> followsInContraction{};
+    ContractionLetters letters; // and their letters
     // Where each of them starts in `casedContractions`, and its length, listed the first
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
@@ -299,9 +296,12 @@ struct KeyMaker::State {
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);
     void PartCapitals(Weighing& w, std::size_t capitals, UChar32 lower);
+    static bool HasLetter(std::uint32_t letters, UChar unit) {
+        return unsigned(unit) - 'a' < 26u && (letters >> (unit - 'a') & 1u) != 0;
+    }
     bool FollowsInContraction(UChar before, UChar32 after) const {
         return unsigned(before) - 'a' < 26u && unsigned(after) - 'a' < 26u &&
-               (followsInContraction[before - 'a'] >> (after - 'a') & 1u) != 0;
+               (letters.follows[before - 'a'] >> (after - 'a') & 1u) != 0;
     }
     bool TakesAsOne(const UChar* text, std::size_t length);
     void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
@@ -514,7 +514,7 @@ void KeyMaker::State::PartCapitals(Weighing& w, std::size_t capitals, UChar32 lo
     std::size_t p = 0;
     while (p + 1 < capitals) {
         std::size_t taken = 1;
-        if (!startsContraction[folded[p]]) {
+        if (!HasLetter(letters.starts, folded[p])) {
             ++p;
             continue;
         }
@@ -562,7 +562,7 @@ void KeyMaker::State::PartAccented(Weighing& w, const UChar* spelled, std::size_
         if (from == start || unsigned(from[-1]) - 'a' >= 26u)
             return;
         --from;
-        if (!startsContraction[*from])
+        if (!HasLetter(letters.starts, *from))
             continue;
         std::copy(from, from + before, text);
         text[before] = spelled[0];
@@ -682,7 +682,7 @@ void KeyMaker::State::PutAt(Weighing& w, UChar* from, UChar* to, char32_t c) {
 void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
     if (c >= 0xC0 && c < 0x250 && codeSet.utf8) {
         const Spelled& spelled = SpellingOf(c);
-        if (spelled.length > 1 && spelled.units[0] < 0x80 && continuesContraction[spelled.units[0]])
+        if (spelled.length > 1 && HasLetter(letters.continues, spelled.units[0]))
             PartAccented(w, spelled.units, spelled.length);
         if (spelled.length != 0) {
             for (std::uint8_t i = 0; i < spelled.length; ++i)
@@ -754,8 +754,7 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
         UChar decomposition[8];
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = unorm2_getDecomposition(nfd, c, decomposition, 8, &status);
-        if (U_SUCCESS(status) && length > 1 && decomposition[0] < 0x80 &&
-            continuesContraction[decomposition[0]])
+        if (U_SUCCESS(status) && length > 1 && HasLetter(letters.continues, decomposition[0]))
             PartAccented(w, decomposition, std::size_t(length));
         if (U_SUCCESS(status) && length > 0) {
             for (int32_t i = 0; i < length;) {
@@ -845,16 +844,10 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(mark));
     s.icu.root = ucol_open("", &status);
     CheckIcu(status);
-    s.icu.collator =
-        OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &s.casedContractions);
-    s.casedContractions.insert(0, 1, u'\n');
-    for (std::size_t i = 1; i < s.casedContractions.size(); ++i)
-        if (const char16_t unit = s.casedContractions[i]; unit >= u'a' && unit <= u'z') {
-            const char16_t before = s.casedContractions[i - 1];
-            (before == u'\n' ? s.startsContraction : s.continuesContraction)[unit] = true;
-            if (before >= u'a' && before <= u'z')
-                s.followsInContraction[before - u'a'] |= 1u << (unit - u'a');
-        }
+    CasedContractionsOfOrder contractions;
+    s.icu.collator = OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &contractions);
+    s.casedContractions = u'\n' + contractions.list;
+    s.letters = contractions.letters;
     CheckIcu(status);
 }
 

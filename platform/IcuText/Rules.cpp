@@ -206,6 +206,20 @@ std::u16string CasedContractions(const UCollator* collator, UErrorCode& status) 
     return found;
 }
 
+ContractionLetters ContractionLettersOf(std::u16string_view contractions) {
+    ContractionLetters letters;
+    for (std::size_t i = 0; i < contractions.size(); ++i) {
+        const char16_t unit = contractions[i];
+        if (unit < u'a' || unit > u'z')
+            continue;
+        const char16_t before = i == 0 ? u'\n' : contractions[i - 1];
+        (before == u'\n' ? letters.starts : letters.continues) |= 1u << (unit - u'a');
+        if (before >= u'a' && before <= u'z')
+            letters.follows[std::size_t(before - u'a')] |= 1u << (unit - u'a');
+    }
+    return letters;
+}
+
 UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* where) {
     std::u16string rules = ComposeRules(order, status);
     if (U_FAILURE(status))

@@ -92,12 +92,15 @@ TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
     ASSERT_GT(CompiledOrderOf(order).size, 0u);
     UErrorCode status = U_ZERO_ERROR;
     UCollator* root = ucol_open("", &status);
-    std::u16string binaryContracts, rulesContract;
+    platform::icu_text::CasedContractionsOfOrder binaryContracts, rulesContract;
     UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes, &binaryContracts);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No, &rulesContract);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    EXPECT_EQ(binaryContracts, rulesContract);
+    EXPECT_EQ(binaryContracts.list, rulesContract.list);
+    EXPECT_EQ(binaryContracts.letters.starts, rulesContract.letters.starts);
+    EXPECT_EQ(binaryContracts.letters.continues, rulesContract.letters.continues);
+    EXPECT_EQ(binaryContracts.letters.follows, rulesContract.letters.follows);
     const auto keys = Keys(binary);
     for (const auto& key : keys)
         ASSERT_FALSE(key.empty()); // ICU made a key

@@ -57,6 +57,15 @@ std::string Literal(const std::u16string& text) {
     return literal + "\"";
 }
 
+// The letters as a C++ initializer.
+std::string Letters(const platform::icu_text::ContractionLetters& letters) {
+    std::string text =
+        "{" + std::to_string(letters.starts) + "u, " + std::to_string(letters.continues) + "u, {";
+    for (std::size_t i = 0; i < letters.follows.size(); ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(letters.follows[i]) + "u";
+    return text + "}}";
+}
+
 Compiled Compile(const LocaleOrder* order) {
     const std::string name = order == nullptr ? "the default table" : order->name;
     UErrorCode status = U_ZERO_ERROR;
@@ -103,7 +112,7 @@ int main(int argc, char** argv) {
               "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
               "namespace platform::icu_text {\nnamespace {\n\n"
               "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
-              "    std::u16string_view casedContractions;\n};\n"
+              "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n};\n"
               "constexpr Compiled kCompiled[] = {\n";
     for (const LocaleOrder* order : orders) {
         const Compiled compiled = Compile(order);
@@ -123,14 +132,16 @@ int main(int argc, char** argv) {
             binaries.emplace_back(offset, binary.size());
         }
         source << "    {\"" << (order == nullptr ? "" : order->name) << "\", " << offset << ", "
-               << binary.size() << ", " << Literal(compiled.casedContractions) << "},\n";
+               << binary.size() << ", " << Literal(compiled.casedContractions) << ", "
+               << Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions))
+               << "},\n";
     }
     source << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
               "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
-              "                    compiled.casedContractions};\n"
-              "    return {nullptr, 0, {}};\n}\n\n} // namespace platform::icu_text\n";
+              "                    compiled.casedContractions, compiled.letters};\n"
+              "    return {nullptr, 0, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
     out.close();

@@ -53,6 +53,29 @@ inline bool IsVoicedMark(char32_t c) {
     return VoicedMarkFor(c) == 0xFF9E || VoicedMarkFor(c) == 0xFF9F;
 }
 
+// The system adds the voiced marks' accent weights up, 3 for a voiced and 4 for a
+// semi-voiced mark, onto the accent weight of the character before them (2 for most),
+// or onto 0 where no character is weighed before them, as one accent weight of the
+// line. The key maker hands ICU one character for each such sum, which ICU weighs
+// as a secondary in the order of the sums: the marks of ICU's own voiced kana for 3
+// and 4 (が is か with 3), the half-width marks for 5 and 6 (as after most
+// characters), and from 7 on a stand-in of plane 16's private use area; the rules
+// place the half-width marks and the stand-ins after ICU's semi-voiced mark, in that
+// order (Rules.cpp). The system keeps the sum in a byte; a sum past
+// its top is left at the top.
+constexpr char32_t kMarkSumStandIns = 0x10FE00; // + the sum, from kFirstMarkSumStandIn
+constexpr unsigned kFirstMarkSumStandIn = 7, kLastMarkSum = 0xFF;
+inline char32_t MarkSumForIcu(unsigned sum) {
+    constexpr char32_t kOwn[] = {0x3099, 0x309A, 0xFF9E, 0xFF9F};
+    return sum < kFirstMarkSumStandIn ? kOwn[sum - 3] : kMarkSumStandIns + sum;
+}
+
+// A length or iteration mark straight after a word-sort character repeats that
+// character, which then weighs as a character of its own, before all punctuation, in
+// the order of the high byte of its word-sort weight: the key maker hands ICU a
+// stand-in for each such byte, which the rules place.
+constexpr char32_t kRepeatedWordSortStandIns = 0x10FF00; // + the weight's high byte
+
 // The Latin, Greek and Cyrillic letters written as one character with accents, which
 // go to ICU as their letter and accents (not kana, whose voiced forms weigh apart
 // from kana and a voiced mark, nor Hangul).

@@ -6,11 +6,11 @@
 namespace platform::icu_text {
 
 UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use) {
+                        UseCompiled use, CasedContractionsOfOrder* casedContractions) {
     if (U_FAILURE(status))
         return nullptr;
     const CompiledOrder compiled =
-        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0};
+        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}, {}};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -20,13 +20,20 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         }
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
+            if (casedContractions != nullptr)
+                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters};
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.
         ucol_close(collator);
         status = U_ZERO_ERROR;
     }
-    return OpenRules(order, status);
+    collator = OpenRules(order, status);
+    if (casedContractions != nullptr && collator != nullptr) {
+        casedContractions->list = CasedContractions(collator, status);
+        casedContractions->letters = ContractionLettersOf(casedContractions->list);
+    }
+    return collator;
 }
 
 } // namespace platform::icu_text

@@ -25,6 +25,7 @@
 
 #include "IcuText/CollationRules.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -179,11 +180,40 @@ UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* 
 // have (its script order, backwards accents, alternate handling).
 std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status);
 
+// The contractions of an order's collation that case could part, in lower case and
+// in code-unit order, each followed by a line feed: those of at most
+// kLongestCasedContraction units that hold a letter with case followed by another and
+// weigh otherwise than their first letter and the rest apart. Only under an order with
+// some does the key maker part a lower-case letter and a capital after it (Danish
+// aA), which costs ICU a unit more for each, and read capitals running into lower-case
+// letters as the order does. (Asking ICU for them takes tens of milliseconds, so the
+// build asks.)
+constexpr std::size_t kLongestCasedContraction = 8;
+std::u16string CasedContractions(const UCollator* collator, UErrorCode& status);
+
+// The ASCII letters of such contractions, which the key maker tests for as it weighs:
+// those that start one, those that stand after its first place, and for each letter
+// those that follow it in one (a bit for each letter from a to z).
+struct ContractionLetters {
+    std::uint32_t starts = 0, continues = 0;
+    std::array<std::uint32_t, 26> follows{};
+};
+ContractionLetters ContractionLettersOf(std::u16string_view contractions);
+
+// An order's contractions that case could part, and their letters.
+struct CasedContractionsOfOrder {
+    std::u16string list;
+    ContractionLetters letters;
+};
+
 // The rules compiled when the program was built, in ICU's binary form, for an order
-// by its name ("" for the default table); empty where the build made none.
+// by its name ("" for the default table); empty where the build made none. With it,
+// what CasedContractions and ContractionLettersOf say of it, asked as it was compiled.
 struct CompiledOrder {
     const std::uint8_t* data;
     std::size_t size;
+    std::u16string_view casedContractions;
+    ContractionLetters letters;
 };
 CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
@@ -194,9 +224,11 @@ inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
 // on `root` (ICU's root collator, which must outlive it): from the compiled binary,
 // or from the rules where there is none or the run's ICU refuses it, as one made for
 // another ICU. Tests ask for the rules alone, to check the binaries against them.
+// `casedContractions`, where given, is set as CasedContractions says.
 enum class UseCompiled { Yes, No };
 UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use = UseCompiled::Yes);
+                        UseCompiled use = UseCompiled::Yes,
+                        CasedContractionsOfOrder* casedContractions = nullptr);
 
 // ICU takes a text and makes its key in one call only while both fit an int32_t.
 // The key maker makes ICU's key in one call for a line weighed as at most this many

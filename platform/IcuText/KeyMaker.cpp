@@ -21,6 +21,12 @@
 // and accents (that order adds an accent's weight to its letter's, and the rules give
 // ICU's accents its order), and the characters it ignores are left out.
 //
+// Where ICU would read a text otherwise than that order, the key maker hands it
+// something that ICU reads alike: a run of voiced marks as one character for the sum
+// of their weights (MarkSumForIcu), a length mark after a word-sort character as a
+// stand-in for that character, and a joiner wherever case, or an accented letter,
+// parts letters that ICU would take as one (WeighUnits, PartCapitals, PartAccented).
+//
 // Both sections are left out when empty, so that most keys are ICU's alone; ICU's
 // key ends in 00, below the 01 that starts them, so a line without them comes first.
 #include "IcuText/CharacterClasses.h"
@@ -43,6 +49,7 @@ namespace {
 constexpr std::uint8_t kSectionStart = 0x01;
 constexpr UChar32 kLast = 0xFFFF; // ICU's greatest primary: a mark with nothing to repeat
 constexpr UChar kJoiner = 0x034F; // weighs nothing, but no contraction reaches over it
+constexpr std::size_t kLongestContraction = kLongestCasedContraction;
 
 // The vowel each hiragana from U+3041 to U+3096 ends in, which a length mark repeats.
 constexpr char16_t kVowels[] =
@@ -196,6 +203,13 @@ struct KeyMaker::State {
     std::u32string_view lengthMarks;   // the locale's, besides ー and ｰ
     bool kanaArePlain = true;          // no kana is a word-sort, ignored or length-mark character
     bool extensionKanjiPlaced = false; // compatibility ideographs go to ICU as stand-ins
+    // The order's contractions that case could part (CasedContractions), after a line
+    // feed: where there are any, a capital after a lower-case letter is parted from it.
+    std::u16string casedContractions;
+    ContractionLetters letters; // and their letters
+    // Where each of them starts in `casedContractions`, and its length, listed the first
+    // time one is looked up (TakesAsOne).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
     std::array<std::uint16_t, 128> asciiWordSort{};
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
@@ -244,12 +258,14 @@ struct KeyMaker::State {
     // Where a line's weighing stands.
     struct Weighing {
         WeighedLine& out;
-        UChar* end;               // of the text written so far
-        UChar* limit;             // of the room made for it
-        std::uint32_t place = 0;  // weighed characters so far, for word sort
-        UChar32 previous = -1;    // the last character given to ICU
-        Kana previousKana{};      // and its kana, when it was one
-        bool lowerBefore = false; // the character before the next units is lower-case
+        UChar* end;                // of the text written so far
+        UChar* limit;              // of the room made for it
+        std::uint32_t place = 0;   // weighed characters so far, for word sort
+        UChar32 previous = -1;     // the last character given to ICU
+        Kana previousKana{};       // and its kana, when it was one
+        bool lowerBefore = false;  // the character before the next units is lower-case
+        unsigned leadingMarks = 0; // the sum of the voiced marks before any weighed character
+        std::size_t capitals = 0;  // the ASCII capitals the units weighed so far end in
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
     // accents, each of which may stand for a character of two units, and a joiner
@@ -262,8 +278,18 @@ struct KeyMaker::State {
     }
     static void Grow(Weighing& w, std::size_t units);
     // Weighs the `length` code units at `units`, ASCII one at a time and every other
-    // character as `next(i)` reads it from units[i], moving `i` past it.
+    // character as `next(i)` reads it from units[i], moving `i` past it; a capital
+    // after a lower-case letter is parted from it only under an order with
+    // `kCasedContractions`, by a loop of its own.
     template <typename Unit, typename Next>
+    [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
+                                                  std::size_t length, Next next) {
+        if (casedContractions.size() > 1)
+            WeighUnits<true>(w, units, length, next);
+        else
+            WeighUnits<false>(w, units, length, next);
+    }
+    template <bool kCasedContractions, typename Unit, typename Next>
     [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
                                                   std::size_t length, Next next);
     void WeighAscii(Weighing& w, UChar32 c);
@@ -275,7 +301,20 @@ struct KeyMaker::State {
     void WeighByKind(Weighing& w, UChar32 c);
     const Spelled& SpellingOf(UChar32 c);
     void WeighLetter(Weighing& w, UChar32 c);
+    void PartCapitals(Weighing& w, std::size_t capitals, UChar32 lower);
+    static bool HasLetter(std::uint32_t letters, UChar unit) {
+        return unsigned(unit) - 'a' < 26u && (letters >> (unit - 'a') & 1u) != 0;
+    }
+    bool FollowsInContraction(UChar before, UChar32 after) const {
+        return unsigned(before) - 'a' < 26u && unsigned(after) - 'a' < 26u &&
+               (letters.follows[before - 'a'] >> (after - 'a') & 1u) != 0;
+    }
+    bool TakesAsOne(const UChar* text, std::size_t length);
+    void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
+    static void AddVoicedMark(Weighing& w, unsigned weight);
+    static void PlaceLeadingMarks(Weighing& w);
+    static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
     static void Put(Weighing& w, UChar32 c) {
         if (c <= 0xFFFF) {
@@ -311,6 +350,34 @@ UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
     int32_t i = 0;
     U16_NEXT(decomposition, i, length, first);
     return first;
+}
+
+// What a length or iteration mark after `c`, no kana, weighs as: `c` again, but
+// without its width weight. The form of `c` of the other width stands for that where
+// the order weighs it before `c` (the narrow form of a full-width character, and ･ of
+// ・, whose width the system weighs); where it has none, ICU weighs no less than `c`.
+// (ICU loads the compatibility data the first time this asks for it, not at start-up.)
+UChar32 RepeatedForm(const UCollator* collator, UChar32 c) {
+    const auto single = [](UChar32 x) {
+        UChar decomposition[2];
+        UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+        const int32_t length = unorm2_getRawDecomposition(nfkc, x, decomposition, 2, &status);
+        return U_SUCCESS(status) && length == 1 ? UChar32(decomposition[0]) : -1;
+    };
+    if (c < 0x2190 || c > 0xFFEE)
+        return c;
+    UChar32 other = -1;
+    if (u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) == U_DT_WIDE)
+        other = single(c);
+    for (UChar32 half = 0xFF61; other < 0 && half <= 0xFFEE;
+         half = half == 0xFF65 ? 0xFFE8 : half + 1)
+        if (single(half) == c)
+            other = half;
+    if (other < 0 || other > 0xFFFF)
+        return c;
+    const UChar a = UChar(other), b = UChar(c);
+    return ucol_strcoll(collator, &a, 1, &b, 1) == UCOL_LESS ? other : c;
 }
 
 } // namespace
@@ -371,10 +438,12 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             return c;
         });
     }
+    if (w.leadingMarks != 0)
+        PlaceLeadingMarks(w);
     out.length = std::size_t(w.end - text.data());
 }
 
-template <typename Unit, typename Next>
+template <bool kCasedContractions, typename Unit, typename Next>
 void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t length, Next next) {
     // Letters that the order takes as one (Danish aa, Hungarian cs) are one only as
     // written in lower case, in capitals or with a capital first: a lower-case letter
@@ -388,29 +457,129 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
     auto lowerBefore = [&](std::size_t at) {
         return at == otherEnd ? otherLower : unsigned(units[at - 1]) - 'a' < 26u;
     };
+    // The ASCII capitals just before units[at], those that ended the units before
+    // counted (w.capitals).
+    auto capitalsBefore = [&](std::size_t at) {
+        std::size_t count = 0;
+        while (at - count > otherEnd && unsigned(units[at - count - 1]) - 'A' < 26u)
+            ++count;
+        return at == count ? count + w.capitals : count;
+    };
     for (std::size_t i = 0; i < length;) {
         if (units[i] < 0x80) { // the common case, kept cheap
             const UChar32 c = units[i];
-            if (unsigned(c) - 'A' < 26u && lowerBefore(i)) {
+            if (kCasedContractions && unsigned(c) - 'A' < 26u && lowerBefore(i)) {
                 MakeRoom(w, length - i + 1);
                 *w.end++ = kJoiner;
+            }
+            // (Capitals that no contraction could take with it are passed by at once.)
+            if (kCasedContractions && unsigned(c) - 'a' < 26u &&
+                (i >= otherEnd + 2
+                     ? unsigned(units[i - 1]) - 'A' < 26u && unsigned(units[i - 2]) - 'A' < 26u &&
+                           (FollowsInContraction(UChar(units[i - 1] + 32), c) ||
+                            FollowsInContraction(UChar(units[i - 2] + 32), units[i - 1] + 32))
+                     : capitalsBefore(i) >= 2)) {
+                MakeRoom(w, length - i + 1);
+                PartCapitals(w, capitalsBefore(i), c);
             }
             WeighAscii(w, c);
             ++i;
             continue;
         }
-        const bool split = lowerBefore(i);
+        const bool split = kCasedContractions && lowerBefore(i);
         const UChar32 c = next(i);
         MakeRoom(w, length - i + kMostUnitsOfOne);
         // No letter from U+3000 on has a case that matters here.
         otherEnd = i;
-        otherLower = c < 0x3000 && u_islower(c);
+        otherLower = kCasedContractions && c < 0x3000 && u_islower(c);
         if (split && c < 0x3000 && u_isupper(c))
             *w.end++ = kJoiner;
         WeighNonAscii(w, c);
     }
-    if (length > 0)
+    if (kCasedContractions && length > 0) {
         w.lowerBefore = lowerBefore(length);
+        w.capitals = capitalsBefore(length);
+    }
+}
+
+// `capitals` ASCII capitals, the last units given to ICU, then a lower-case letter:
+// the order takes letters as one only as written in lower case, in capitals or with
+// just a capital first, so no run of letters taken as one starts before the last
+// capital and takes the lower-case letter (Hungarian DZs is dz and s, and DDzs is d
+// and dzs). The capitals are read as the order reads them, the longest run taken as
+// one first (none is longer than TakesAsOne looks), up to the last capital; where
+// that run ends, a joiner parts it from what follows. (ICU has been given the
+// capitals folded, one unit each.)
+void KeyMaker::State::PartCapitals(Weighing& w, std::size_t capitals, UChar32 lower) {
+    UChar* const folded = w.end - capitals;
+    // A joiner where no contraction could reach over changes nothing: the reading ends
+    // before the last capital or before the lower-case letter.
+    if (!FollowsInContraction(folded[capitals - 1], lower) &&
+        !FollowsInContraction(folded[capitals - 2], folded[capitals - 1]))
+        return;
+    std::size_t p = 0;
+    while (p + 1 < capitals) {
+        std::size_t taken = 1;
+        if (!HasLetter(letters.starts, folded[p])) {
+            ++p;
+            continue;
+        }
+        for (std::size_t end = std::min(capitals, p + kLongestContraction);
+             end >= p + 2 && taken == 1; --end)
+            if (TakesAsOne(folded + p, end - p))
+                taken = end - p;
+        p += taken;
+    }
+    if (FollowsInContraction(folded[p - 1], p == capitals ? lower : UChar32(folded[p])))
+        PutAt(w, folded + p, folded + p, kJoiner);
+}
+
+// Whether the order weighs the letters as one: one of the contractions the build
+// listed (which weigh otherwise than their first letter and the rest apart), found in
+// the sorted list.
+bool KeyMaker::State::TakesAsOne(const UChar* text, std::size_t length) {
+    if (contractionAt.empty()) {
+        for (std::size_t at = 1; at < casedContractions.size();) {
+            const std::size_t end = casedContractions.find(u'\n', at);
+            contractionAt.emplace_back(std::uint32_t(at), std::uint32_t(end - at));
+            at = end + 1;
+        }
+    }
+    const std::u16string_view wanted(text, length);
+    const auto entry = [this](const std::pair<std::uint32_t, std::uint32_t>& at) {
+        return std::u16string_view(casedContractions).substr(at.first, at.second);
+    };
+    const auto found =
+        std::lower_bound(contractionAt.begin(), contractionAt.end(), wanted,
+                         [&](const auto& at, std::u16string_view x) { return entry(at) < x; });
+    return found != contractionAt.end() && entry(*found) == wanted;
+}
+
+// An accented letter, spelled as its letter and accents: the system takes letters as
+// one as it has them written, and so never joins the letters before it with this
+// letter's own but where the order takes the accented letter itself into the run
+// (Croatian dž); ICU, given the letter apart from its accents, would (Danish aǎ is a
+// and ǎ, not å with a caron). A joiner parts them.
+void KeyMaker::State::PartAccented(Weighing& w, const UChar* spelled, std::size_t length) {
+    UChar text[kLongestContraction * 2];
+    const UChar* const start = w.out.buffer.data();
+    const UChar* from = w.end;
+    for (std::size_t before = 1; before < kLongestContraction; ++before) {
+        if (from == start || unsigned(from[-1]) - 'a' >= 26u)
+            return;
+        --from;
+        if (!HasLetter(letters.starts, *from))
+            continue;
+        std::copy(from, from + before, text);
+        text[before] = spelled[0];
+        if (!TakesAsOne(text, before + 1))
+            continue;
+        const std::size_t whole = std::min(length, kLongestContraction - before);
+        std::copy(spelled, spelled + whole, text + before);
+        if (!TakesAsOne(text, before + whole))
+            *w.end++ = kJoiner;
+        return;
+    }
 }
 
 void KeyMaker::State::Grow(Weighing& w, std::size_t units) {
@@ -446,11 +615,81 @@ void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
     // are not taken as one letter. The grapheme joiner, which ICU ignores, keeps them
     // apart.
     *w.end++ = kJoiner;
+    // What a length or iteration mark after it repeats.
+    w.previous = UChar32(kRepeatedWordSortStandIns + (weight >> 8));
+    w.previousKana = {};
+}
+
+// Units that hold no accent weight of the system's where a voiced mark could add its
+// own: the word-sort characters' joiners and the private use area's characters (the
+// user-defined characters of code page 932), which the system gives no accent at all.
+namespace {
+
+bool HoldsNoAccent(UChar unit) {
+    return unit == kJoiner || (unit >= 0xE000 && unit < 0xF900);
+}
+
+} // namespace
+
+// The marks after a character go to ICU as one, for their sum (see MarkSumForIcu),
+// just after it: each mark adds to the run the units before it end in, those that
+// hold no accent passed over; marks before any character that holds one are summed
+// apart.
+void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
+    UChar* const start = w.out.buffer.data();
+    UChar* last = w.end;
+    while (last != start && HoldsNoAccent(last[-1]))
+        --last;
+    if (last == start) {
+        w.leadingMarks += weight;
+        return;
+    }
+    unsigned sum = 2; // the accent weight of the character the marks are on, as most have
+    UChar* run = last;
+    if (last[-1] == 0xFF9E || last[-1] == 0xFF9F) {
+        sum = last[-1] == 0xFF9E ? 5 : 6;
+        run = last - 1;
+    } else if (last - start >= 2 && U16_IS_TRAIL(last[-1]) && U16_IS_LEAD(last[-2])) {
+        const char32_t c = char32_t(U16_GET_SUPPLEMENTARY(last[-2], last[-1]));
+        if (c >= kMarkSumStandIns + kFirstMarkSumStandIn && c <= kMarkSumStandIns + kLastMarkSum) {
+            sum = unsigned(c - kMarkSumStandIns);
+            run = last - 2;
+        }
+    }
+    PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
+}
+
+// The sum of the marks before any weighed character goes to ICU after the first that
+// holds an accent: the system compares it with the accent weight of the other line's
+// first character (ﾞH before Hﾞ, after H), which ICU weighs at that place.
+void KeyMaker::State::PlaceLeadingMarks(Weighing& w) {
+    MakeRoom(w, 2);
+    UChar* at = w.out.buffer.data();
+    while (at != w.end && HoldsNoAccent(*at))
+        ++at;
+    if (at != w.end)
+        at += U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
+    PutAt(w, at, at, MarkSumForIcu(std::min(w.leadingMarks, kLastMarkSum)));
+}
+
+// Puts `c` in place of the units from `from` to `to`, those after them moved up.
+void KeyMaker::State::PutAt(Weighing& w, UChar* from, UChar* to, char32_t c) {
+    const std::size_t count = U16_LENGTH(c);
+    std::memmove(from + count, to, std::size_t(w.end - to) * sizeof(UChar));
+    w.end += std::ptrdiff_t(count) - (to - from);
+    if (count == 1) {
+        *from = UChar(c);
+    } else {
+        from[0] = U16_LEAD(c);
+        from[1] = U16_TRAIL(c);
+    }
 }
 
 void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
     if (c >= 0xC0 && c < 0x250 && codeSet.utf8) {
         const Spelled& spelled = SpellingOf(c);
+        if (spelled.length > 1 && HasLetter(letters.continues, spelled.units[0]))
+            PartAccented(w, spelled.units, spelled.length);
         if (spelled.length != 0) {
             for (std::uint8_t i = 0; i < spelled.length; ++i)
                 *w.end++ = spelled.units[i];
@@ -521,6 +760,8 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
         UChar decomposition[8];
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = unorm2_getDecomposition(nfd, c, decomposition, 8, &status);
+        if (U_SUCCESS(status) && length > 1 && HasLetter(letters.continues, decomposition[0]))
+            PartAccented(w, decomposition, std::size_t(length));
         if (U_SUCCESS(status) && length > 0) {
             for (int32_t i = 0; i < length;) {
                 UChar32 part;
@@ -536,8 +777,8 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     c = UChar32(VoicedMarkFor(char32_t(c)));
     if (c == 0xFF9E || c == 0xFF9F) {
-        // Part of the kana before it: what a mark after it repeats is that kana.
-        Put(w, c);
+        // Part of the character before it: what a mark after it repeats is that one.
+        AddVoicedMark(w, c == 0xFF9E ? 3 : 4);
         return;
     }
     Kana kana = KanaOf(c);
@@ -564,7 +805,7 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
             mark = isLength ? kLengthMark : kIterationMark;
         } else {
-            c = w.previous; // after anything else, that character again
+            c = RepeatedForm(icu.collator, w.previous); // after anything else, that again
             kana = {};
         }
     }
@@ -609,7 +850,10 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(mark));
     s.icu.root = ucol_open("", &status);
     CheckIcu(status);
-    s.icu.collator = OpenCollator(order, s.icu.root, status);
+    CasedContractionsOfOrder contractions;
+    s.icu.collator = OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &contractions);
+    s.casedContractions = u'\n' + contractions.list;
+    s.letters = contractions.letters;
     CheckIcu(status);
 }
 

@@ -3,9 +3,13 @@
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
+#include <algorithm>
+
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -26,6 +30,15 @@ void RemoveOption(std::u16string& rules, std::u16string_view option) {
     for (std::size_t at; (at = rules.find(option)) != std::u16string::npos;) {
         std::size_t end = rules.find(u']', at);
         rules.erase(at, end == std::u16string::npos ? std::u16string::npos : end - at + 1);
+    }
+}
+
+void AppendCodePoint(std::u16string& rules, char32_t c) {
+    if (c > 0xFFFF) {
+        rules += char16_t(U16_LEAD(c));
+        rules += char16_t(U16_TRAIL(c));
+    } else {
+        rules += char16_t(c);
     }
 }
 
@@ -61,16 +74,28 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
         U16_NEXT(decoded.data(), i, length, c);
         if (!IsIdeograph(char32_t(c)))
             continue;
-        c = UChar32(IdeographForIcu(char32_t(c)));
         chain += u'<';
-        if (c > 0xFFFF) {
-            chain += char16_t(U16_LEAD(c));
-            chain += char16_t(U16_TRAIL(c));
-        } else {
-            chain += char16_t(c);
-        }
+        AppendCodePoint(chain, IdeographForIcu(char32_t(c)));
     }
     return chain;
+}
+
+// The stand-ins the key maker hands ICU for what the system weighs as one (see
+// CharacterClasses.h): the sums of voiced marks, in the order of the sums from the
+// semi-voiced mark of ICU's own voiced kana (4) on, and the repeated word-sort
+// characters before the space, the first of the characters with a weight.
+std::u16string StandInRules() {
+    std::u16string rules = u"&\u309A";
+    for (unsigned sum = 5; sum <= kLastMarkSum; ++sum) {
+        rules += u"<<";
+        AppendCodePoint(rules, MarkSumForIcu(sum));
+    }
+    rules += u"\n&[before 1]' '";
+    for (char32_t high = 1; high <= 0xFF; ++high) {
+        rules += u'<';
+        AppendCodePoint(rules, kRepeatedWordSortStandIns + high);
+    }
+    return rules + u'\n';
 }
 
 } // namespace
@@ -123,7 +148,7 @@ std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status) {
 std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     std::u16string rules = FromUtf8(parts.defaultRules, status);
     if (parts.icuLocale.empty() || U_FAILURE(status))
-        return rules + u'\n' + FromUtf8(parts.scriptOrder, status);
+        return rules + u'\n' + StandInRules() + FromUtf8(parts.scriptOrder, status);
     std::u16string tailoring = IcuTailoring(std::string(parts.icuLocale).c_str(), status);
     if (U_FAILURE(status))
         return {};
@@ -137,10 +162,62 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
         composed += u'\n';
         composed += JapaneseCodePageRules(status);
     }
-    // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += u'\n';
+    composed += StandInRules();
+    // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += FromUtf8(parts.scriptOrder, status);
     return composed;
+}
+
+std::u16string CasedContractions(const UCollator* collator, UErrorCode& status) {
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, false, &status);
+    std::u16string found;
+    UChar text[64];
+    for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(contractions); ++item) {
+        UChar32 start, end;
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length =
+            uset_getItem(contractions, item, &start, &end, text, 64, &itemStatus);
+        // As the key maker looks them up: in lower case.
+        bool casedBefore = false, both = false, folded = true;
+        for (int32_t i = 0; U_SUCCESS(itemStatus) && i < length;) {
+            UChar32 c;
+            U16_NEXT(text, i, length, c);
+            const bool cased = u_hasBinaryProperty(c, UCHAR_CASED);
+            folded = folded && UChar32(Fold(char32_t(c))) == c;
+            both = both || (casedBefore && cased);
+            casedBefore = cased;
+        }
+        // Those the rules make weigh as their first letter and the rest apart (Hungarian
+        // ccs as c and cs) are no more one than the letters written apart.
+        UChar apart[65];
+        const int32_t first = U16_IS_LEAD(text[0]) && length > 1 ? 2 : 1;
+        std::copy(text, text + first, apart);
+        apart[first] = 0x034F; // the joiner, which no contraction reaches over
+        std::copy(text + first, text + length, apart + first + 1);
+        if (both && folded && length <= int32_t(kLongestCasedContraction) &&
+            ucol_strcoll(collator, text, length, apart, length + 1) != UCOL_EQUAL) {
+            found.append(reinterpret_cast<const char16_t*>(text), std::size_t(length));
+            found += u'\n';
+        }
+    }
+    uset_close(contractions);
+    return found;
+}
+
+ContractionLetters ContractionLettersOf(std::u16string_view contractions) {
+    ContractionLetters letters;
+    for (std::size_t i = 0; i < contractions.size(); ++i) {
+        const char16_t unit = contractions[i];
+        if (unit < u'a' || unit > u'z')
+            continue;
+        const char16_t before = i == 0 ? u'\n' : contractions[i - 1];
+        (before == u'\n' ? letters.starts : letters.continues) |= 1u << (unit - u'a');
+        if (before >= u'a' && before <= u'z')
+            letters.follows[std::size_t(before - u'a')] |= 1u << (unit - u'a');
+    }
+    return letters;
 }
 
 UCollator* OpenRules(const LocaleOrder* order, UErrorCode& status, UParseError* where) {

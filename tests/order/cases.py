@@ -107,6 +107,10 @@ CHAINS = [
                     "=", "a\udceb@b", "=", "a・b", "=", "a\udc81 b", "=", "a\udc81\x7fb",
                     "a\udc80b", "ab", "a\x1bb", "a\x1cb", "a\x7fb", "aｱb", "aあb",
                     "a\udcf0@b", "a\udcf0Ab", "a\udca0b", "a\udcfdb", "a\udcfeb", "a\udcffb"]),
+    # A lone lead byte, or one with a byte that is no trail byte, is the default
+    # character ・, which a length mark after it repeats.
+    ("ja_JP.SJIS", ["\x11ｰ", "-―", "･", "・", "=", "\udc9a", "・ｰ", "=", "\udc97/ｰ", "\udc97/\udc99",
+                    "=", "・・", "a"]),
 
     # Code page 1252's own characters, and the bytes that are none (81, 8D, 8F, 90
     # and 9D), each of which sorts on its own: alone before the digits, and within a
@@ -126,6 +130,24 @@ CHAINS = [
     ("ja_JP.UTF-8", ["ペエジ", "ぺえじ", "ページ", "ぺーじ", "ﾍﾟｰｼﾞ", "ぺおじ"]),
     # The voicing mark weighs less than the next kana.
     ("ja_JP.UTF-8", ["ｶ", "か", "が", "ｶﾞ", "かか", "がか", "かき"]),
+    # Voiced marks add up, onto the accent of the character before them, or onto
+    # nothing where none is weighed before them (ﾞ 3, ﾟ 4, most characters 2, が 3):
+    # ﾞa is 3 then 2, before aﾞ, 5; ﾞﾞa is 6, as aﾟ is; ﾞか is が.
+    ("ja_JP.UTF-8", ["ﾞ", "ﾞ-", "ﾟ", "ﾞﾞ", "ﾞﾟ", "=", "ﾟﾞ", "ﾟﾟ", "a", "ﾞa", "ﾞaﾞ", "ﾟa", "aﾞ",
+                     "aﾟ", "=", "ﾞﾞa", "aﾞﾞ", "aﾞ-ﾞ", "aﾟﾟ", "ab", "abﾞ", "ﾞab", "aﾞb", "ｶ", "か",
+                     "ﾞか", "=", "が", "ｶﾞ", "ｶﾞﾞ", "ﾊ", "は", "ば", "ぱ", "ﾊﾟ", "ﾊﾞﾟ"]),
+    # The user-defined characters (the private use area) have no accent of their own:
+    # a mark after one adds to the character before it, or to nothing.
+    ("ja_JP.UTF-8", ["a", "ﾞa", "aﾞ", "a\ue000", "a\ue000ﾞ", "=", "aﾞ\ue000", "a\ue000a",
+                     "aﾞ\ue000a", "\ue000", "\ue000ﾞ", "=", "ﾞ\ue000", "ﾟ\ue000", "\ue000ﾞﾞ",
+                     "\ue000a", "ﾞ\ue000a", "=", "\ue000ﾞa"]),
+    # A length or iteration mark after a word-sort character repeats it, as a
+    # character of its own before the space, by its word-sort weight; after anything
+    # else but kana it repeats the character before it without its width (・ｰ is ・･).
+    ("ja_JP.UTF-8", ["\x01ｰ", "\x11ｰ", "\x7fｰ", "'―", "=", "'ｰ", "-ヽ", "=", "-々", "=", "-ｰ", "=",
+                     "-―", "-ｰ-", "--ｰ", "－ｰ", "-ｰｰ", "-ｰa", "‐ｰ", " ", "\t", "･",
+                     "・", "･･", "・ｰ", "・・", "a", "a-", "a-ｰ", "aｰ", "=", "aa", "=", "AA", "=",
+                     "Aｰ", "a-a", "Ａｰ", "=", "ＡA", "ＡＡ", "ｶ", "ｶ-ｰ", "ｶ ", "ｰ", "ﾞｰ"]),
 
     # Each locale's own letters.
     ("sv_SE.UTF-8", ["v", "va", "vb", "w", "wa", "y", "ü", "z", "å", "ä", "ö", "ø"]),
@@ -134,6 +156,13 @@ CHAINS = [
     # first: aA is two letters, which folding the case would join.
     ("da_DK.UTF-8", ["aA", "ab", "aAa", "z", "å", "aa", "=", "Aa", "=", "AA", "aab"]),
     ("hu_HU.UTF-8", ["c", "cS", "cz", "cs", "=", "Cs", "=", "CS", "d"]),
+    # Capitals then a lower-case letter: no run taken as one starts before the last
+    # capital and takes the lower-case letter, so DZs is dz and s, DDzs d and dzs, and
+    # NNy n and ny.
+    ("hu_HU.UTF-8", ["c", "ccs", "=", "CCs", "cz", "cs", "d", "ddz", "DDZs", "DDzs", "ds", "dZs",
+                     "dz", "=", "DZ", "DZs", "=", "dzS", "dzz", "DZS", "=", "Dzs", "=", "dzs",
+                     "dzsa", "ggy", "=", "GGy", "gy", "n", "nny", "=", "NNy", "=", "NNY", "nz",
+                     "ny", "s", "ssz", "=", "SSz", "sz", "z", "zs"]),
     # Code page 1258 writes í with its own letter but ì, ỉ, ĩ and ị only as i and a
     # mark: after g those are the letter gi with an accent, in an order of its own;
     # gí is g and í.

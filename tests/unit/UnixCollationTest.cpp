@@ -83,7 +83,8 @@ std::vector<std::vector<std::uint8_t>> Keys(UCollator* collator) {
 }
 
 // A binary compiled from out-of-date rules would order otherwise than the rules say:
-// each order's keys from its binary are the keys from its rules, compiled here.
+// each order's keys from its binary are the keys from its rules, compiled here, and
+// whether it contracts letters that case could part is what its rules say.
 class CompiledOrders : public testing::TestWithParam<const LocaleOrder*> {};
 
 TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
@@ -91,10 +92,15 @@ TEST_P(CompiledOrders, OrderAsTheirRulesDo) {
     ASSERT_GT(CompiledOrderOf(order).size, 0u);
     UErrorCode status = U_ZERO_ERROR;
     UCollator* root = ucol_open("", &status);
-    UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes);
+    platform::icu_text::CasedContractionsOfOrder binaryContracts, rulesContract;
+    UCollator* binary = OpenCollator(order, root, status, UseCompiled::Yes, &binaryContracts);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No);
+    UCollator* fromRules = OpenCollator(order, root, status, UseCompiled::No, &rulesContract);
     ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    EXPECT_EQ(binaryContracts.list, rulesContract.list);
+    EXPECT_EQ(binaryContracts.letters.starts, rulesContract.letters.starts);
+    EXPECT_EQ(binaryContracts.letters.continues, rulesContract.letters.continues);
+    EXPECT_EQ(binaryContracts.letters.follows, rulesContract.letters.follows);
     const auto keys = Keys(binary);
     for (const auto& key : keys)
         ASSERT_FALSE(key.empty()); // ICU made a key
@@ -120,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, CompiledOrders, testing::ValuesIn(AllOrders
                                      c = '_';
                              return name;
                          });
+
+// Only orders that take letters as one part a capital from a lower-case letter before
+// it, which costs every such pair a unit more.
+TEST(CompiledOrderNames, SayWhetherTheyContractCasedLetters) {
+    for (const char* name : {"da-DK", "hu-HU", "cs-CZ", "cy-GB", "hr-HR"})
+        EXPECT_FALSE(platform::icu_text::CompiledOrderNamed(name).casedContractions.empty())
+            << name;
+    for (const char* name : {"", "fr-FR", "ja-JP", "ru-RU", "th-TH"})
+        EXPECT_TRUE(platform::icu_text::CompiledOrderNamed(name).casedContractions.empty()) << name;
+}
 
 // Binaries are found by the order's name; a name the table lacks has none.
 TEST(CompiledOrderNames, FindTheOrdersBinary) {
@@ -181,14 +197,48 @@ TEST(KeysInParts, AreTheKeysMadeWhole) {
         "\xE3\x81\x8B\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xBC\xEF\xBD\xB6\xEF\xBD\xB0" // kana, marks
         "\xE3\x82\x9D\xE3\x83\xBD\xE3\x81\x81\xE3\x82\xA1 \xE6\xBC\xA2\xE5\xAD\x97",
         "\xFF\xFE"
-        "a\xC3", // bad bytes
+        "a\xC3",                               // bad bytes
+        "DZs DDzs NNy a\xC7\x8E A\xC7\x8D cS", // case parting letters taken as one
+        "\xEF\xBE\x9E"
+        "a\xEF\xBE\x9E\xEF\xBE\x9F -\xEF\xBD\xB0", // voiced marks summed
         std::string(40, 'x') + "-" + std::string(40, 'y') + "\xC3\xA9\tz"};
     for (const char* locale : {static_cast<const char*>(nullptr), "fr_FR.UTF-8", "da_DK.UTF-8",
-                               "ja_JP.UTF-8", "es_ES.UTF-8"}) {
+                               "hu_HU.UTF-8", "ja_JP.UTF-8", "es_ES.UTF-8"}) {
         SCOPED_TRACE(locale != nullptr ? locale : "the tests' own locale");
         auto whole = MakerFor(locale);
         auto parts = MakerFor(locale);
         ExpectKeysInPartsAsWhole(*whole, *parts, lines);
+    }
+}
+
+// Letters that no code page of the order carries, as the system's wide functions
+// order them (CompareStringW, NORM_IGNORECASE): an accented letter is one, so the
+// letters taken as one before it never take its letter without its accents (Danish
+// aǎ is a and ǎ, not å with a caron), in whatever case.
+TEST(SortKeys, AccentedLettersStayWhole) {
+    auto maker = MakerFor("da_DK.UTF-8");
+    const std::vector<std::vector<std::string>> chain = {
+        {"a"},
+        {"\xC7\x8E"},
+        {"a\xC3\xA1"},
+        {"a\xC7\x8E", "A\xC7\x8D", "A\xC7\x8E", "a\xC7\x8D"}, // aǎ AǍ Aǎ aǍ
+        {"\xC7\x8E"
+         "a"},
+        {"ab"},
+        {"a\xC3\xA5"},
+        {"\xC3\xA5"},
+        {"aa"}};
+    std::vector<std::vector<std::uint8_t>> keys(chain.size());
+    for (std::size_t g = 0; g < chain.size(); ++g) {
+        maker->AppendKey(chain[g][0], keys[g]);
+        for (const std::string& tie : chain[g]) {
+            std::vector<std::uint8_t> key;
+            maker->AppendKey(tie, key);
+            EXPECT_EQ(key, keys[g]) << tie << " ties " << chain[g][0];
+        }
+        if (g > 0) {
+            EXPECT_LT(keys[g - 1], keys[g]) << chain[g - 1][0] << " before " << chain[g][0];
+        }
     }
 }
 

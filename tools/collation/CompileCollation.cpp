@@ -30,7 +30,43 @@ using platform::icu_text::OpenRules;
     std::exit(1);
 }
 
-std::vector<std::uint8_t> Compile(const LocaleOrder* order) {
+struct Compiled {
+    std::vector<std::uint8_t> binary;
+    std::u16string casedContractions;
+};
+
+// A C++ literal of UTF-16 text, every unit past ASCII written as its code.
+std::string Literal(const std::u16string& text) {
+    std::string literal = "u\"";
+    char code[16];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\n') {
+            literal += "\\n";
+        } else if (unit >= 0x20 && unit < 0x7F && unit != u'"' && unit != u'\\' && unit != u'?') {
+            literal += char(unit);
+        } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size()) {
+            const char32_t c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[++i] - 0xDC00);
+            std::snprintf(code, sizeof code, "\\U%08X", unsigned(c));
+            literal += code;
+        } else {
+            std::snprintf(code, sizeof code, "\\u%04X", unsigned(unit));
+            literal += code;
+        }
+    }
+    return literal + "\"";
+}
+
+// The letters as a C++ initializer.
+std::string Letters(const platform::icu_text::ContractionLetters& letters) {
+    std::string text =
+        "{" + std::to_string(letters.starts) + "u, " + std::to_string(letters.continues) + "u, {";
+    for (std::size_t i = 0; i < letters.follows.size(); ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(letters.follows[i]) + "u";
+    return text + "}}";
+}
+
+Compiled Compile(const LocaleOrder* order) {
     const std::string name = order == nullptr ? "the default table" : order->name;
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
@@ -44,10 +80,11 @@ std::vector<std::uint8_t> Compile(const LocaleOrder* order) {
         status = U_ZERO_ERROR;
     std::vector<std::uint8_t> binary(std::size_t(size > 0 ? size : 0));
     ucol_cloneBinary(collator, binary.data(), size, &status);
+    std::u16string cased = platform::icu_text::CasedContractions(collator, status);
     ucol_close(collator);
     if (U_FAILURE(status))
         Fail(name, status);
-    return binary;
+    return {binary, cased};
 }
 
 } // namespace
@@ -74,10 +111,12 @@ int main(int argc, char** argv) {
               ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
               "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
               "namespace platform::icu_text {\nnamespace {\n\n"
-              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n};\n"
+              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
+              "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n};\n"
               "constexpr Compiled kCompiled[] = {\n";
     for (const LocaleOrder* order : orders) {
-        std::vector<std::uint8_t> binary = Compile(order);
+        const Compiled compiled = Compile(order);
+        const std::vector<std::uint8_t>& binary = compiled.binary;
         std::size_t offset = 0;
         auto same = std::find_if(binaries.begin(), binaries.end(), [&](const auto& known) {
             return known.second == binary.size() &&
@@ -93,13 +132,16 @@ int main(int argc, char** argv) {
             binaries.emplace_back(offset, binary.size());
         }
         source << "    {\"" << (order == nullptr ? "" : order->name) << "\", " << offset << ", "
-               << binary.size() << "},\n";
+               << binary.size() << ", " << Literal(compiled.casedContractions) << ", "
+               << Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions))
+               << "},\n";
     }
     source << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
-              "            return {quorle_compiled_orders + compiled.offset, compiled.size};\n"
-              "    return {nullptr, 0};\n}\n\n} // namespace platform::icu_text\n";
+              "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
+              "                    compiled.casedContractions, compiled.letters};\n"
+              "    return {nullptr, 0, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
     out.close();

@@ -20,7 +20,10 @@ and writes what the Linux build needs to agree with it:
   marks), and the characters case folding must leave alone.
 
 It checks its result: every neighbouring pair of characters must compare in ICU,
-with the rules, as in Windows. What it cannot make agree it reports. The output is
+with the rules, as in Windows, and so must the strings a pair of characters cannot
+show out of place (a compatibility character against the letters it spells, each
+case variant of a contraction; `string_probes`). What it cannot make agree it
+reports. The output is
 committed; run this again only when the repertoire, the locales or ICU change.
 
 Needs Wine with the Windows build (`cmake --preset windows-test` and its build)

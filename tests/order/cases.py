@@ -151,6 +151,11 @@ CHAINS = [
     # as ccs is not read as cscs.
     ("hu_HU.UTF-8", ["c", "ccs", "cz", "cs", "csa", "cscs", "d", "dz", "dzz", "dzs", "g", "gz",
                      "gy", "nz", "ny", "sy", "sz", "zz", "zs"]),
+    # ICU's Lithuanian tailoring puts ų right after u; Windows weighs ū and ų by their
+    # accents, the macron first.
+    ("lt_LT.UTF-8", ["u", "ū", "=", "Ū", "ų", "=", "Ų", "uz", "v"]),
+    # The Arabic vowel marks on a letter: sukun before shadda, unlike ICU's order.
+    ("ar_SA.UTF-8", ["ب", "بً", "بٌ", "بٍ", "بَ", "بُ", "بِ", "بْ", "بّ", "بب"]),
     ("ru_RU.UTF-8", ["е", "ё", "=", "Ё", "ёа", "ея", "ж"]),
     ("el_GR.UTF-8", ["α", "ά", "=", "Ά", "β", "σ", "=", "ς", "=", "Σ", "ω"]),
     # tr-TR ignores case as every locale does: I equals i, and ı and İ are letters

@@ -195,7 +195,7 @@ LANGUAGES: Dict[str, Language] = {
     "uk": text_language("Ukrainian", "uk_UA.UTF-8", "uk", "manpages-uk"),
     "bg": text_language("Bulgarian", "bg_BG.UTF-8", "bg"),
     "mk": text_language("Macedonian", "mk_MK.UTF-8", "mk", "manpages-mk"),
-    "sr": text_language("Serbian", "sr_RS.UTF-8", "sr", "manpages-sr", core=False),
+    "sr": text_language("Serbian", "sr_RS.UTF-8", "sr", "manpages-sr"),
     "el": text_language("Greek", "el_GR.UTF-8", "el", "manpages-el"),
     "tr": text_language("Turkish", "tr_TR.UTF-8", "tr", "manpages-tr"),
     "lt": text_language("Lithuanian", "lt_LT.UTF-8", "lt"),
@@ -215,7 +215,7 @@ LANGUAGES: Dict[str, Language] = {
 
 # Every language's lines are to be the Windows output, byte for byte.
 IDENTICAL = set(LANGUAGES)
-SAMPLE = 3000
+SAMPLE = 20000
 
 
 if __name__ == "__main__":

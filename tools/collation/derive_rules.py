@@ -776,6 +776,18 @@ def mismatches(rules, order, single):
     return bad
 
 
+def windows_triples(probe, name, windows):
+    """The contractions of three letters Windows has (the Hungarian dzs): each pair
+    it takes as one, followed by each letter that ends a pair, asked as one string."""
+    joined = [x for x, w in windows.items() if len(x) == 2 and len(w[0]) == 2]
+    tails = sorted({x[1] for x in joined})
+    triples = [x + t for x in joined for t in tails]
+    if not triples:
+        return {}
+    return {t: tuple(sections(k)[:3]) for t, k in zip(triples, probe_keys(probe, name, triples))
+            if len(sections(k)[0]) == 2}
+
+
 def string_probes(order, windows):
     """Strings a pair of single characters cannot show out of place, each with the
     character or contraction it tests:
@@ -1002,7 +1014,8 @@ def main():
                                  "\n".join(default_rules) + "\n" + reorder, pairs, windows)
     rules_text = "\n".join(default_rules)
     bad = mismatches(rules_text + "\n" + reorder, order, single)
-    bad += string_mismatches(rules_text + "\n" + reorder, string_probes(order, windows),
+    contractions = {**windows, **windows_triples(args.probe, DEFAULT_LOCALE, windows)}
+    bad += string_mismatches(rules_text + "\n" + reorder, string_probes(order, contractions),
                              lambda s: probe_keys(args.probe, DEFAULT_LOCALE, s))
     print("default: %d characters, %d rules, %d pairs still differ" %
           (len(order), len(default_rules), len(bad)), file=sys.stderr)
@@ -1080,7 +1093,8 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     extra += marked
     extra += apart_rules(probe, name, table, composed(extra), pairs, windows, joined)
     bad = mismatches(composed(extra), order, single)
-    bad += string_mismatches(composed(extra), string_probes(order, windows),
+    contractions = {**windows, **windows_triples(probe, name, windows)}
+    bad += string_mismatches(composed(extra), string_probes(order, contractions),
                              lambda s: probe_keys(probe, name, s))
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),

@@ -6,14 +6,13 @@
 
 The lines of each language come from what a Debian system carries in it: its man
 pages (/usr/share/man/LANG, the roff source with the requests and escapes taken
-out), the translations of its message catalogues (/usr/share/locale/LANG/
-LC_MESSAGES/*.mo, each translated string's lines) and, for English, the packages'
-copyright files (/usr/share/doc/*/copyright). They are measured as order_distance.py
+out), the translations in the message catalogues of a fixed set of packages
+(/usr/share/locale/LANG/LC_MESSAGES/*.mo, each translated string's lines) and, for
+English, the English man pages and those packages' copyright files. They are measured as order_distance.py
 measures a word list: the lines the language's code page carries, once each, a
 fixed-seed sample of them, sorted by both builds under the language's locale, and
 each neighbouring pair of the Linux output asked of CompareStringA.
 """
-import glob
 import gzip
 import os
 import re

@@ -1094,8 +1094,10 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     extra += apart_rules(probe, name, table, composed(extra), pairs, windows, joined)
     bad = mismatches(composed(extra), order, single)
     contractions = {**windows, **windows_triples(probe, name, windows)}
-    bad += string_mismatches(composed(extra), string_probes(order, contractions),
-                             lambda s: probe_keys(probe, name, s))
+    # Only what the Windows build can meet under the locale: its code page's text.
+    probes = {t: x for t, x in string_probes(order, contractions).items()
+              if code_page_form(t, ansi) is not None}
+    bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),
                                          "backwards" if backwards else "forwards", len(word_sort),

@@ -474,7 +474,10 @@ def member_rules(group, single, ip, marks, full):
         return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
                 len(spelled) > len(head_spelled) and ip[c] == ip[head] and
                 all(m in marks for m in accents) and
-                full.getSortKey(spelled) == full.getSortKey(head_spelled + "\u034F" + accents))
+                full.getSortKey(spelled) == full.getSortKey(head_spelled + "\u034F" + accents) and
+                # (and Windows weighs it as its accent weighs a plain letter: under cs-CZ
+                # the dot of ż weighs less than on a)
+                (len(accents) > 1 or head_weight != 2 or single[c][1] == marks[accents][1]))
 
     rules, previous, anchor = [], head, None
     for c in group[1:]:

@@ -147,6 +147,8 @@ CHAINS = [
     ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
     ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),
     ("cs_CZ.UTF-8", ["c", "č", "d", "h", "hz", "ch", "chz", "i"]),
+    # Under cs-CZ the dot of ż weighs less than the acute, unlike on other letters.
+    ("cs_CZ.UTF-8", ["z", "ż", "=", "Ż", "ź", "=", "Ź", "za", "ž"]),
     # Hungarian digraphs and trigraphs are letters of their own; a doubled one such
     # as ccs is not read as cscs.
     ("hu_HU.UTF-8", ["c", "ccs", "cz", "cs", "csa", "cscs", "d", "dz", "dzz", "dzs", "g", "gz",

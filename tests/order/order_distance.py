@@ -220,12 +220,12 @@ def corpus(language, sample: Optional[int]) -> List[str]:
 
 
 def ensure_packages(languages):
-    """Installs the missing word-list packages as root; otherwise says what to install."""
+    """Installs the missing corpora's packages as root; otherwise says what to install."""
     missing = sorted({l.package for l in languages if not os.path.exists(source_path(l))})
     if not missing:
         return
     if os.geteuid() != 0:
-        sys.exit("order_distance.py: missing word lists; install them with:\n"
+        sys.exit("order_distance.py: missing corpora; install them with:\n"
                  f"    sudo apt-get install -y {' '.join(missing)}")
     print(f"installing {' '.join(missing)}", file=sys.stderr)
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")

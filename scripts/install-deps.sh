@@ -16,14 +16,21 @@ build_packages=(cmake g++ make pkg-config libicu-dev locales)
 # llvm-14 for the symbolizer that puts file and line into their reports; dpkg-dev
 # for the Debian package's library dependencies; mandoc and man-db for the man
 # pages' lint; lintian for the Debian package's; bash-completion, whose loader
-# the package's completion is tried through; the word lists that tests/order/order_distance.py --core measures the
-# order on (the other languages' lists it installs itself when asked for them).
+# the package's completion is tried through; the word lists that
+# tests/order/order_distance.py --core measures the order on (the other languages'
+# lists it installs itself when asked for them); the man pages and message
+# catalogues tests/order/real_text.py takes its lines from.
 test_packages=(libgtest-dev googletest python3 util-linux
     g++-mingw-w64-i686 wine wine32:i386 clang-14 libclang-rt-14-dev llvm-14
     dpkg-dev mandoc man-db lintian bash-completion
     wamerican wfrench wngerman wspanish witalian wportuguese wdutch wswedish wdanish
     wnorwegian wpolish wukrainian wbulgarian hunspell-cs hunspell-hu hunspell-ru
-    hunspell-el hunspell-tr hunspell-vi hunspell-th skkdic)
+    hunspell-el hunspell-tr hunspell-vi hunspell-th skkdic
+    manpages manpages-cs manpages-da manpages-de manpages-el manpages-es manpages-fi
+    manpages-fr manpages-hu manpages-id manpages-it manpages-ja manpages-mk manpages-nb
+    manpages-nl manpages-pl manpages-pt-br manpages-ro manpages-ru manpages-sr
+    manpages-sv manpages-tr manpages-uk manpages-vi manpages-zh
+    iso-codes libc-l10n gettext gettext-base)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
@@ -69,7 +76,10 @@ fi
 test_locales=(ja_JP.UTF-8:ja_JP:UTF-8 ja_JP.SJIS:ja_JP:SHIFT_JIS ja_JP.EUC-JP:ja_JP:EUC-JP
     de_DE.ISO-8859-1:de_DE:ISO-8859-1 fr_FR.ISO-8859-15:fr_FR:ISO-8859-15
     ru_RU.KOI8-R:ru_RU:KOI8-R zh_CN.GB18030:zh_CN:GB18030 zh_TW.BIG5:zh_TW:BIG5
-    en_US.CP1252:en_US:CP1252)
+    en_US.CP1252:en_US:CP1252
+    pl_PL.CP1250:pl_PL:CP1250 ru_RU.CP1251:ru_RU:CP1251 el_GR.CP1253:el_GR:CP1253
+    tr_TR.CP1254:tr_TR:CP1254 he_IL.CP1255:he_IL:CP1255 ar_SA.CP1256:ar_SA:CP1256
+    lt_LT.CP1257:lt_LT:CP1257 vi_VN.CP1258:vi_VN:CP1258 ko_KR.CP949:ko_KR:CP949)
 
 # locale -a spells the code set in lower case without punctuation: ja_JP.sjis.
 locale_present() {

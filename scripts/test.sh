@@ -6,7 +6,8 @@
 #   the unit tests and a many-threaded sort built with ThreadSanitizer
 #   the 32-bit Windows build: unit tests and the end-to-end table under Wine,
 #     in code pages 932 and 1252
-#   the two builds' orders side by side on word lists of many languages
+#   the two builds' orders side by side on word lists of many languages, on real
+#     text lines of as many, and on every character of the ANSI code pages
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -56,5 +57,7 @@ ctest --preset windows-test
 
 echo "== The Linux order against the Windows order, on a sample of each word list"
 python3 tests/order/order_distance.py --core --sample 20000 --check
+python3 tests/order/real_text.py --core --check
+python3 tests/order/code_pages.py --core --check
 
 echo "== All suites passed"

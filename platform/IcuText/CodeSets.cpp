@@ -19,6 +19,9 @@ namespace {
 
 // ICU's converter for code page 932, whose well-formed pairs are the system's.
 constexpr const char* kShiftJisConverter = "windows-31j";
+// The C library's CP949 is code page 949, the unified Hangul code; ICU gives that
+// name to IBM's table of another code, which orders the syllables otherwise.
+constexpr const char* kUnifiedHangulConverter = "windows-949";
 
 std::string Squeezed(std::string_view name) {
     std::string out;
@@ -199,6 +202,8 @@ CodeSet CodeSetNamed(std::string_view name) {
     for (const char* alias : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "windows932"})
         if (squeezed == alias)
             codeSet = CodeSet{kShiftJisConverter, false, true};
+    if (squeezed == "cp949" || squeezed == "uhc")
+        codeSet.converterName = kUnifiedHangulConverter;
     if (codeSet.DecodesByConverter()) {
         UErrorCode status = U_ZERO_ERROR;
         UConverter* probe = ucnv_open(codeSet.converterName.c_str(), &status);

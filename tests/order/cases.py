@@ -176,10 +176,17 @@ CHAINS = [
     ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
     ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),
     ("cs_CZ.UTF-8", ["c", "č", "d", "h", "hz", "ch", "chz", "i"]),
+    # Under cs-CZ the dot of ż weighs less than the acute, unlike on other letters.
+    ("cs_CZ.UTF-8", ["z", "ż", "=", "Ż", "ź", "=", "Ź", "za", "ž"]),
     # Hungarian digraphs and trigraphs are letters of their own; a doubled one such
     # as ccs is not read as cscs.
     ("hu_HU.UTF-8", ["c", "ccs", "cz", "cs", "csa", "cscs", "d", "dz", "dzz", "dzs", "g", "gz",
                      "gy", "nz", "ny", "sy", "sz", "zz", "zs"]),
+    # ICU's Lithuanian tailoring puts ų right after u; Windows weighs ū and ų by their
+    # accents, the macron first.
+    ("lt_LT.UTF-8", ["u", "ū", "=", "Ū", "ų", "=", "Ų", "uz", "v"]),
+    # The Arabic vowel marks on a letter: sukun before shadda, unlike ICU's order.
+    ("ar_SA.UTF-8", ["ب", "بً", "بٌ", "بٍ", "بَ", "بُ", "بِ", "بْ", "بّ", "بب"]),
     ("ru_RU.UTF-8", ["е", "ё", "=", "Ё", "ёа", "ея", "ж"]),
     ("el_GR.UTF-8", ["α", "ά", "=", "Ά", "β", "σ", "=", "ς", "=", "Σ", "ω"]),
     # tr-TR ignores case as every locale does: I equals i, and ı and İ are letters

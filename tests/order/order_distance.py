@@ -35,7 +35,7 @@ import sys
 import tempfile
 import time
 import unicodedata
-from typing import List, Optional
+from typing import Callable, List, Optional
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -55,6 +55,8 @@ class Language:
     source: str  # dict:FILE[:ENCODING], hunspell:NAME, skk:lines or skk:words
     linux_codesets: tuple = ("UTF-8",)
     core: bool = True  # measured in the test command; the others only with --all
+    # The corpus's own reader, for sources of other kinds (real text lines).
+    reader: Optional[Callable[["Language"], List[str]]] = None
 
     @property
     def codepage(self):  # the Windows ANSI code page, as Python names it
@@ -109,7 +111,10 @@ LANGUAGES = {
 
 
 def source_path(language):
+    """The file or folder whose presence says the language's package is installed."""
     kind, _, rest = language.source.partition(":")
+    if language.reader:
+        return rest
     if kind == "dict":
         return os.path.join(DICT, rest.split(":")[0])
     if kind == "hunspell":
@@ -144,6 +149,8 @@ def skk_candidates(lines):
 
 
 def read_words(language) -> List[str]:
+    if language.reader:
+        return language.reader(language)
     kind, _, rest = language.source.partition(":")
     if kind == "dict":
         name, _, encoding = rest.partition(":")
@@ -213,12 +220,12 @@ def corpus(language, sample: Optional[int]) -> List[str]:
 
 
 def ensure_packages(languages):
-    """Installs the missing word-list packages as root; otherwise says what to install."""
+    """Installs the missing corpora's packages as root; otherwise says what to install."""
     missing = sorted({l.package for l in languages if not os.path.exists(source_path(l))})
     if not missing:
         return
     if os.geteuid() != 0:
-        sys.exit("order_distance.py: missing word lists; install them with:\n"
+        sys.exit("order_distance.py: missing corpora; install them with:\n"
                  f"    sudo apt-get install -y {' '.join(missing)}")
     print(f"installing {' '.join(missing)}", file=sys.stderr)
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
@@ -299,10 +306,10 @@ TARGETS = {"ja-lines": 0.01, "ja-words": 0.05}
 DEFAULT_TARGET = 0.05
 
 
-def missed_target(key, row):
-    if key in IDENTICAL:
+def missed_target(key, row, identical=IDENTICAL, targets=TARGETS):
+    if key in identical:
         return None if row.identical else "not byte for byte the Windows output"
-    limit = TARGETS.get(key, DEFAULT_TARGET)
+    limit = targets.get(key, DEFAULT_TARGET)
     if row.other_way > limit:
         return f"{row.other_way:.4f}% of pairs ordered the other way (at most {limit}%)"
     return None
@@ -316,14 +323,19 @@ def percent(value):
     return f"{value:.{decimals}f}".rstrip("0").rstrip(".") + "%"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def main(languages=LANGUAGES, doc=__doc__, sample=None, identical=IDENTICAL, targets=TARGETS):
+    """Measures the languages named on the command line out of `languages`; the real
+    text check runs it over its own corpora, with its own sample size and targets."""
+    LANGUAGES = languages  # noqa: N806 (the table the arguments name)
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("languages", nargs="*", metavar="LANGUAGE",
                         help="of " + ", ".join(LANGUAGES))
     parser.add_argument("--all", action="store_true", help="every configured language")
     parser.add_argument("--core", action="store_true",
                         help="the languages the test command measures")
-    parser.add_argument("--sample", type=int, help="only the first N shuffled words")
+    parser.add_argument("--sample", type=int, default=sample,
+                        help="only the first N shuffled lines" +
+                        (f" (default {sample})" if sample else ""))
     parser.add_argument("--examples", type=int, default=0,
                         help="also show up to N pairs Windows orders the other way")
     parser.add_argument("--linux", default=os.path.join(ROOT, "build/test/quorle"))
@@ -366,7 +378,8 @@ def main():
                 failed = True
                 continue
             for r in rows:
-                missed = missed_target(future_keys[future], r) if args.check else None
+                missed = (missed_target(future_keys[future], r, identical, targets)
+                          if args.check else None)
                 if missed:
                     failed = True
                     print(f"order_distance.py: {r.name}: {missed}", file=sys.stderr)

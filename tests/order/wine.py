@@ -40,7 +40,7 @@ def environment(locale):
 # The ANSI code page Windows gives each language, as Python names it; 1252 for
 # the rest, C and POSIX included (Wine makes those en-US).
 _CODE_PAGES = {
-    "cp874": ["th"], "cp932": ["ja"], "cp949": ["ko"],
+    "cp874": ["th"], "cp932": ["ja"], "cp936": ["zh"], "cp949": ["ko"],
     "cp1250": ["pl", "cs", "hu", "sk", "sl", "hr", "ro", "bs", "sq"],
     "cp1251": ["ru", "uk", "bg", "be", "mk"], "cp1253": ["el"], "cp1254": ["tr", "az"],
     "cp1255": ["he"], "cp1256": ["ar", "fa", "ur"], "cp1257": ["lt", "lv", "et"],
@@ -48,7 +48,15 @@ _CODE_PAGES = {
 }
 
 
+# Where a language's countries differ: Chinese is written in the traditional
+# characters' code page in these.
+_COUNTRY_CODE_PAGES = {"zh_TW": "cp950", "zh_HK": "cp950", "zh_MO": "cp950"}
+
+
 def code_page(locale):
+    country = _COUNTRY_CODE_PAGES.get(locale.split(".")[0].split("@")[0])
+    if country:
+        return country
     language = locale.split("_")[0].split(".")[0]
     return next((page for page, languages in _CODE_PAGES.items() if language in languages),
                 "cp1252")

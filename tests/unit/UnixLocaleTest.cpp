@@ -12,6 +12,20 @@ namespace {
 using platform::icu_text::CodeSetNamed;
 using platform::icu_text::ConvertShiftJis;
 
+TEST(CodeSets, TheCLibrarysCp949IsTheUnifiedHangulCode) {
+    // 8141 lies in the unified code's extension, B0A1 B0A2 in its KS X 1001 rows:
+    // IBM's table of that name has neither as these syllables.
+    for (const char* name : {"CP949", "UHC"}) {
+        const auto codeSet = CodeSetNamed(name);
+        ASSERT_FALSE(codeSet.utf8) << name;
+        const auto converter = platform::icu_text::OpenConverter(codeSet);
+        std::vector<UChar> decoded;
+        platform::icu_text::Decode(codeSet, converter.get(), "\x81\x41\xB0\xA1\xB0\xA2", false,
+                                   decoded);
+        EXPECT_EQ(decoded, (std::vector<UChar>{0xAC02, 0xAC00, 0xAC01})) << name;
+    }
+}
+
 TEST(CodeSets, ThoseHoldingAsciiAreReadAsTheyAre) {
     for (const char* name :
          {"ISO-8859-1", "ISO-8859-15", "CP1252", "KOI8-R", "EUC-JP", "GB18030", "BIG5"}) {

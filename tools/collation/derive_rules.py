@@ -20,7 +20,10 @@ and writes what the Linux build needs to agree with it:
   marks), and the characters case folding must leave alone.
 
 It checks its result: every neighbouring pair of characters must compare in ICU,
-with the rules, as in Windows. What it cannot make agree it reports. The output is
+with the rules, as in Windows, and so must the strings a pair of characters cannot
+show out of place (a compatibility character against the letters it spells, each
+case variant of a contraction; `string_probes`). What it cannot make agree it
+reports. The output is
 committed; run this again only when the repertoire, the locales or ICU change.
 
 Needs Wine with the Windows build (`cmake --preset windows-test` and its build)
@@ -31,6 +34,7 @@ composes its rules.
 import argparse
 import bisect
 import concurrent.futures
+import itertools
 import os
 import re
 import subprocess
@@ -100,9 +104,11 @@ def repertoire():
             seen.setdefault(c)
     for b in range(0xA1, 0xE0):
         seen.setdefault(bytes([b]).decode("cp932"))
-    # Hangul syllables of the Korean code page.
-    for c in double_byte("cp949", range(0xB0, 0xC9), range(0xA1, 0xFF)):
-        seen.setdefault(c)
+    # The Korean code page: its symbol, letter and jamo rows, and its Hangul syllables
+    # (its hanja rows are ideographs).
+    for c in double_byte("cp949", range(0xA1, 0xC9), range(0xA1, 0xFF)):
+        if not CPP.is_(c, "ideograph") and not 0xE000 <= ord(c) <= 0xF8FF:
+            seen.setdefault(c)
     return [c for c in seen if c not in "\n\r"]
 
 
@@ -197,23 +203,39 @@ class CollationProbe:
         self.answers = {}
 
     def ask(self, *fields):
-        if fields in self.answers:
-            return self.answers[fields]
-        line = "\t".join("".join(self.ESCAPES.get(c, c) for c in f) for f in fields)
+        if fields not in self.answers:
+            self.ask_all([fields])
+        return self.answers[fields]
+
+    def ask_all(self, questions):
+        """Asks many questions at once, each batch written before its answers are
+        read, which saves a round trip a question; the answers go to the cache.
+        (A batch is small enough to fit the pipes' buffers either way.)"""
+        todo = [q for q in dict.fromkeys(questions) if q not in self.answers]
         with self.lock:
-            self.process.stdin.write((line + "\n").encode("utf-8"))
-            self.process.stdin.flush()
-            answer = self.process.stdout.readline().decode("utf-8").rstrip("\n")
-        status, _, text = answer.partition("\t")
-        if status != "ok":
-            sys.exit("derive_rules: the collation probe cannot answer %r: %s" % (fields[:2], text))
-        text = re.sub(r"\\(.)", lambda m: self.UNESCAPES.get(m.group(1), m.group(1)), text)
-        self.answers[fields] = text
-        return text
+            for start in range(0, len(todo), 256):
+                batch = todo[start:start + 256]
+                self.process.stdin.write("".join(
+                    "\t".join("".join(self.ESCAPES.get(c, c) for c in f) for f in fields) + "\n"
+                    for fields in batch).encode("utf-8"))
+                self.process.stdin.flush()
+                for fields in batch:
+                    answer = self.process.stdout.readline().decode("utf-8").rstrip("\n")
+                    status, _, text = answer.partition("\t")
+                    if status != "ok":
+                        sys.exit("derive_rules: the collation probe cannot answer %r: %s" %
+                                 (fields[:2], text))
+                    self.answers[fields] = re.sub(
+                        r"\\(.)", lambda m: self.UNESCAPES.get(m.group(1), m.group(1)), text)
 
     def icu(self, text):
         """What the key maker hands ICU for `text`, under the thread's locale."""
         return self.ask("icu", getattr(LOCALE, "name", ""), text)
+
+    def icu_all(self, texts):
+        """Asks the key maker's text for each of `texts` at once (see ask_all)."""
+        locale = getattr(LOCALE, "name", "")
+        self.ask_all([("icu", locale, t) for t in texts])
 
     def is_(self, c, name):
         """Whether `c` is a character of the class `name` (ideograph, kana-variant,
@@ -421,25 +443,26 @@ def single_rules(order, single, base, marks):
                 rules.append("&[before 1]" + quote(groups[min(kept)][0]) + "<" + quote(g[0]))
             else:
                 rules.append("&" + quote(groups[gi - 1][-1]) + "<" + quote(g[0]))
-        rules += member_rules(g, single, ip, marks)
+        rules += member_rules(g, single, ip, marks, full)
     return rules
 
 
-def member_rules(group, single, ip, marks):
+def member_rules(group, single, ip, marks, full):
     """The members of a group after its first, the plain letter. Windows adds an
     accent's weight to its letter's, and ICU weighs a letter and its accents as the
     letter and then the accents, which the accents' rules put in Windows order: so an
-    accented letter that is its letter and accents needs no rule. Tailoring one
-    would make every plain letter start a contraction, which slows every key. The
-    other members (ª, ø, the full-width forms) are placed among the accented ones as
+    accented letter that is its letter and accents needs no rule, unless ICU's
+    tailoring places it of its own (the Lithuanian ų right after u, before ū), as
+    `full`, the collation the rules go over, tells. Tailoring one would make every
+    plain letter start a contraction, which slows every key. The other members (ª, ø, the full-width forms) are placed among the accented ones as
     their own weight says, as the letter followed by the accent they come after."""
     head = group[0]
     # The accents of the head's own script (those of the Latin, Greek and Cyrillic
-    # letters are of none: they are inherited).
+    # letters are the inherited combining diacritical marks).
     script = icu.Script.getScript(head[0]).getShortName()
     script = "Zinh" if script in ("Latn", "Grek", "Cyrl") else script
     by_weight = sorted((w[1][0], m) for m, w in marks.items()
-                       if len(w[1]) == 1 and icu.Script.getScript(m).getShortName() == script)
+                       if len(w[1]) == 1 and mark_group(m) == script)
     # (A mark's weight is what it gives a plain letter, whose own is 2.)
     head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
 
@@ -447,9 +470,14 @@ def member_rules(group, single, ip, marks):
 
     def follows_from_accents(c):
         spelled = CPP.icu(c)
+        accents = spelled[len(head_spelled):]
         return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
                 len(spelled) > len(head_spelled) and ip[c] == ip[head] and
-                all(m in marks for m in spelled[len(head_spelled):]))
+                all(m in marks for m in accents) and
+                full.getSortKey(spelled) == full.getSortKey(head_spelled + "\u034F" + accents) and
+                # (and Windows weighs it as its accent weighs a plain letter: under cs-CZ
+                # the dot of ż weighs less than on a)
+                (len(accents) > 1 or head_weight != 2 or single[c][1] == marks[accents][1]))
 
     rules, previous, anchor = [], head, None
     for c in group[1:]:
@@ -517,12 +545,13 @@ def mark_weights(probe, name, table):
     """The combining marks Windows weighs as accents, each with its weights: for the
     accents of the Latin letters, what each gives a plain letter (Windows weighs a
     Latin accent on its own otherwise than on a letter); for the other scripts' marks
-    (Thai tone marks, Hebrew points) their own. Marks that are another mark written
+    (Thai tone marks, Hebrew points, the Arabic vowel marks, which are of no script
+    but inherit their letter's) their own. Marks that are another mark written
     otherwise (U+0340 for U+0300) are left out: tailoring one tailors the other."""
     nfd = icu.Normalizer2.getNFDInstance()
     weights = {m: w for m, w in table.diacritic_only.items()
                if not CPP.is_(m, "voiced-mark") and nfd.normalize(m) == m and
-               icu.Script.getScript(m).getShortName() != "Zinh"}
+               not is_latin_accent(m)}
     latin = [chr(o) for o in range(0x300, 0x370) if nfd.normalize(chr(o)) == chr(o) and
              icu.Char.charType(chr(o)) == icu.UCharCategory.NON_SPACING_MARK]
     keys = probe_keys(probe, name, ["a"] + ["a" + m for m in latin])
@@ -533,8 +562,21 @@ def mark_weights(probe, name, table):
     return weights
 
 
+def is_latin_accent(mark):
+    """One of the combining diacritical marks, which Windows weighs by what they give
+    a letter."""
+    return 0x300 <= ord(mark) < 0x370
+
+
 def mark_base(mark):
-    return "a" if icu.Script.getScript(mark).getShortName() == "Zinh" else ""
+    return "a" if is_latin_accent(mark) else ""
+
+
+def mark_group(mark):
+    """The marks ordered in one chain: those of a script; the inherited ones outside
+    the Latin accents by their block (the Arabic vowel marks)."""
+    script = icu.Script.getScript(mark).getShortName()
+    return script if script != "Zinh" or is_latin_accent(mark) else "Zinh-%X" % (ord(mark) >> 8)
 
 
 def diacritic_rules(weights, base):
@@ -543,7 +585,7 @@ def diacritic_rules(weights, base):
     own accents."""
     by_script = {}
     for m in weights:
-        by_script.setdefault(icu.Script.getScript(m).getShortName(), []).append(m)
+        by_script.setdefault(mark_group(m), []).append(m)
     c = collator(base)
     rules = []
     for script in sorted(by_script):
@@ -594,6 +636,7 @@ def mark_apart_rules(probe, name, table, rules):
     # (A pair that canonical order turns around, a tone mark and a vowel below, is
     # no contraction: the joiner only keeps it from turning.)
     nfd = icu.Normalizer2.getNFDInstance()
+    CPP.icu_all(pairs)
     pairs = [x for x in pairs if nfd.normalize(x) == x and
              icu_key(c, x) != joined_key(c, x[0], x[1])]
     if not pairs:
@@ -636,6 +679,7 @@ def root_suppressions(rules, pairs, windows):
     them out changes nothing else: cheaper than rules that part the pair again, which
     would make every l start a contraction."""
     base = collator(rules)
+    CPP.icu_all(pairs)
     joined = {x for x in pairs if icu_key(base, x) != joined_key(base, x[0], x[1])}
     suppressed = ""
     for pair in sorted(joined - set(windows)):
@@ -693,6 +737,7 @@ def apart_rules(probe, name, table, rules, pairs, windows, joined=frozenset()):
     characters apart, by way of the grapheme joiner, which stops ICU's contractions.
     These come last, as they copy weights that later rules could still change."""
     c = collator(rules)
+    CPP.icu_all(pairs)
     by_icu = {x for x in pairs if icu_key(c, x) != joined_key(c, x[0], x[1])}
     out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)
            for x in sorted(by_icu - set(windows) - joined)]
@@ -731,6 +776,75 @@ def mismatches(rules, order, single):
         count = primary_count(c, x) if not is_hangul_syllable(x) else 1
         if count > 1:
             bad.append("%s %s: one primary in Windows, %d in ICU" % (x, code_points(x), count))
+    return bad
+
+
+def windows_triples(probe, name, windows):
+    """The contractions of three letters Windows has (the Hungarian dzs): each pair
+    it takes as one, followed by each letter that ends a pair, asked as one string."""
+    joined = [x for x, w in windows.items() if len(x) == 2 and len(w[0]) == 2]
+    tails = sorted({x[1] for x in joined})
+    triples = [x + t for x in joined for t in tails]
+    if not triples:
+        return {}
+    return {t: tuple(sections(k)[:3]) for t, k in zip(triples, probe_keys(probe, name, triples))
+            if len(sections(k)[0]) == 2}
+
+
+def string_probes(order, windows):
+    """Strings a pair of single characters cannot show out of place, each with the
+    character or contraction it tests:
+
+    - a character ICU could weigh as the letters it is compatibility-equal to (™ as
+      t m, ⑩ as 1 0), against those letters, what they start with, and the strings
+      one letter past or before them (tl tn tmz t): Windows weighs most such
+      characters as one letter of their own;
+    - every case variant of a contraction Windows has (aa Aa aA AA, dzs Dzs dZs ...),
+      and each followed by a letter: Windows takes a run as one only when it is all
+      in lower case, all in capitals, or a capital first, and the key maker must
+      hand ICU the others apart."""
+    nfkd, nfd = icu.Normalizer2.getNFKDInstance(), icu.Normalizer2.getNFDInstance()
+    place = {c: i for i, c in enumerate(order)}
+    letters = [c for c in order if len(c) == 1 and icu.Char.isalpha(c)]
+    probes = {}
+    for x in order:
+        # (What a character is canonically equal to, ICU weighs as that character.)
+        spelled = nfkd.normalize(x).lower()
+        if len(x) != 1 or len(spelled) < 2 or nfkd.normalize(x) == nfd.normalize(x):
+            continue
+        last = place.get(spelled[-1])
+        near = ([order[i] for i in (last - 1, last + 1) if 0 <= i < len(order)]
+                if last is not None else [])
+        for text in [spelled, spelled[:-1], spelled + "z"] + [spelled[:-1] + n for n in near]:
+            probes.setdefault(text, set()).add(x)
+            probes.setdefault(x, set()).add(x)
+    for x, w in windows.items():
+        if len(w[0]) != 2 or not all(icu.Char.isalpha(c) for c in x):
+            continue
+        variants = {"".join(c.upper() if bit else c for c, bit in zip(x, bits))
+                    for bits in itertools.product((0, 1), repeat=len(x))}
+        for v in sorted(variants) + [x]:
+            for text in (v, v + letters[0], v + letters[-1], v + x[-1]):
+                probes.setdefault(text, set()).add(x)
+    return probes
+
+
+def string_mismatches(rules, probes, keys_of):
+    """Neighbouring probes (by Windows key) that ICU, with `rules`, orders otherwise;
+    `keys_of` asks Windows for the keys of strings."""
+    if not probes:
+        return []
+    c = collator(rules)
+    texts = sorted(probes)
+    windows = dict(zip(texts, (tuple(sections(k)[:3]) for k in keys_of(texts))))
+    texts.sort(key=lambda t: (windows[t], t))
+    bad = []
+    for a, b in zip(texts, texts[1:]):
+        w, i = windows_relation(windows[a], windows[b]), icu_relation(icu_key(c, a), icu_key(c, b))
+        # Case is folded on both sides: a tie at the third level or below is none.
+        if w != i and not {w, i} <= {"<<<", "="}:
+            bad.append("%s %s (for %s): Windows %s, ICU %s" % (
+                a, b, " ".join(sorted(probes[a] | probes[b])), w, i))
     return bad
 
 
@@ -903,6 +1017,9 @@ def main():
                                  "\n".join(default_rules) + "\n" + reorder, pairs, windows)
     rules_text = "\n".join(default_rules)
     bad = mismatches(rules_text + "\n" + reorder, order, single)
+    contractions = {**windows, **windows_triples(args.probe, DEFAULT_LOCALE, windows)}
+    bad += string_mismatches(rules_text + "\n" + reorder, string_probes(order, contractions),
+                             lambda s: probe_keys(args.probe, DEFAULT_LOCALE, s))
     print("default: %d characters, %d rules, %d pairs still differ" %
           (len(order), len(default_rules), len(bad)), file=sys.stderr)
     for line in bad:
@@ -979,6 +1096,11 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     extra += marked
     extra += apart_rules(probe, name, table, composed(extra), pairs, windows, joined)
     bad = mismatches(composed(extra), order, single)
+    contractions = {**windows, **windows_triples(probe, name, windows)}
+    # Only what the Windows build can meet under the locale: its code page's text.
+    probes = {t: x for t, x in string_probes(order, contractions).items()
+              if code_page_form(t, ansi) is not None}
+    bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),
                                          "backwards" if backwards else "forwards", len(word_sort),

@@ -20,8 +20,7 @@ TEST(CodeSets, TheCLibrarysCp949IsTheUnifiedHangulCode) {
         ASSERT_FALSE(codeSet.utf8) << name;
         const auto converter = platform::icu_text::OpenConverter(codeSet);
         std::vector<UChar> decoded;
-        platform::icu_text::Decode(codeSet, converter.get(), "\x81\x41\xB0\xA1\xB0\xA2", false,
-                                   decoded);
+        platform::icu_text::Decode(codeSet, converter.get(), "\x81\x41\xB0\xA1\xB0\xA2", decoded);
         EXPECT_EQ(decoded, (std::vector<UChar>{0xAC02, 0xAC00, 0xAC01})) << name;
     }
 }

@@ -195,23 +195,28 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // each thread gets many.
     const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
     // Written by the threads, share by share: not zeroed first on this one.
-    std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order(n);
+    std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
     {
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
-        KeyRecords records;
-        records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
-        std::vector<KeyArena> arenas(threads);
-        std::atomic<std::size_t> next{0};
-        const platform::SortKeyMaker model; // opened once, copied by each thread
-        Mark(times, "model");
-        const unsigned keyThreads =
-            platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
-        workers->Run(keyThreads, [&](unsigned t) {
-            MakeEntries(list, model, entries.get(), records, arenas[t], next);
-        });
-        Mark(times, "keys");
-        Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
-        Mark(times, "sort");
+        {
+            KeyRecords records;
+            records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
+            std::vector<KeyArena> arenas(threads);
+            std::atomic<std::size_t> next{0};
+            const platform::SortKeyMaker model; // opened once, copied by each thread
+            Mark(times, "model");
+            const unsigned keyThreads =
+                platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
+            workers->Run(keyThreads, [&](unsigned t) {
+                MakeEntries(list, model, entries.get(), records, arenas[t], next);
+            });
+            Mark(times, "keys");
+            Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
+            Mark(times, "sort");
+        }
+        // The records go before the order is made, so that the two are never held
+        // at once: the run's peak is then while the sort holds its keys.
+        order = decltype(order)(n);
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),
                              end = platform::ShareStart(n, t + 1, copiers);

@@ -101,6 +101,11 @@ std::uint32_t CodeAddress(const void* address);
 void WriteReport(const char* text, std::size_t size);
 // Ends the process at once with `code`, running no destructors.
 [[noreturn]] void EndProcess(int code);
+// Whether the workers of Threads.h, once made, must also be running before an
+// interruption may end the process (declared there too).
+bool InterruptionsWaitForNewThreads();
+// The processors the process may run on; 0 if the system does not say (Threads.h).
+unsigned UsableProcessors();
 
 // ---------------------------------------------------------------- Text.inc
 

@@ -1,6 +1,7 @@
 #include "quorle/LineOrder.h"
 
 #include "platform/Platform.h"
+#include "quorle/PackedLines.h"
 #include "quorle/Parallel.h"
 #include "quorle/PhaseTimes.h"
 #include "quorle/Quicksort.h"
@@ -141,21 +142,24 @@ struct alignas(64) KeyArena {
 };
 
 // Makes the entries and records of the chunks this thread takes from `next`, with
-// a copy of `model` of its own.
-void MakeEntries(const LineList& list, const platform::SortKeyMaker& model, SortEntry* entries,
-                 KeyRecords& records, KeyArena& arena, std::atomic<std::size_t>& next) {
-    const std::size_t n = list.lines.size();
+// a copy of `model` of its own. The list's lines are `packed`, a group a chunk.
+void MakeEntries(const LineList& list, const PackedLines& packed,
+                 const platform::SortKeyMaker& model, SortEntry* entries, KeyRecords& records,
+                 KeyArena& arena, std::atomic<std::size_t>& next) {
+    const std::size_t n = packed.Count();
     platform::SortKeyMaker maker(model);
     std::vector<std::uint8_t> key, chunk;
+    std::vector<Line> lines(kChunkLines);
     for (;;) {
         const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
         const std::size_t begin = c << kChunkShift;
         if (begin >= n)
             return;
+        packed.UnpackGroup(c, lines.data());
         chunk.clear();
         for (std::size_t i = begin, end = std::min(n, begin + kChunkLines); i < end; ++i) {
             key.clear();
-            maker.AppendKey(LineAt(list, i), key);
+            maker.AppendKey(TextOf(list, lines[i - begin]), key);
             entries[i] = SortEntry{KeyPrefix(key), std::uint32_t(i), std::uint32_t(chunk.size())};
             const std::size_t length = key.size();
             PutRecord(length > kLongKey ? arena.Keep(key) : key.data(), length, chunk);
@@ -194,6 +198,12 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Copying a line costs a few nanoseconds: the copies are shared out only when
     // each thread gets many.
     const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
+    // While the keys are made and sorted, the run's largest memory, the lines are
+    // held packed: they are needed again only to be put in order.
+    PackedLines packed;
+    packed.Pack(list.lines, kChunkShift, copiers, *workers);
+    LineVector().swap(list.lines);
+    Mark(times, "pack");
     // Written by the threads, share by share: not zeroed first on this one.
     std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
     {
@@ -208,7 +218,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             const unsigned keyThreads =
                 platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
             workers->Run(keyThreads, [&](unsigned t) {
-                MakeEntries(list, model, entries.get(), records, arenas[t], next);
+                MakeEntries(list, packed, model, entries.get(), records, arenas[t], next);
             });
             Mark(times, "keys");
             Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
@@ -224,6 +234,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
                 order[i] = entries[i].line;
         });
     }
+    packed.Unpack(list.lines, copiers, *workers);
     // The gather reads all over the list, so it is spread over the threads too.
     LineVector sorted(n);
     workers->Run(copiers, [&](unsigned t) {

@@ -22,6 +22,9 @@ namespace {
 // so that all of them finish together however the work per line varies.
 constexpr unsigned kChunkShift = 8;
 constexpr std::size_t kChunkLines = std::size_t(1) << kChunkShift;
+// Lists of this many lines and more are packed while sorted (SortLines). Settings
+// of a test may lower it, to reach the packed lines with a short list.
+constexpr std::size_t kPackedLines = std::size_t(1) << 16;
 
 // One line as the sort sees it: 16 bytes. The sort key of the line is made once;
 // its first bytes are kept inline, so that most comparisons look at nothing else.
@@ -142,20 +145,24 @@ struct alignas(64) KeyArena {
 };
 
 // Makes the entries and records of the chunks this thread takes from `next`, with
-// a copy of `model` of its own. The list's lines are `packed`, a group a chunk.
-void MakeEntries(const LineList& list, const PackedLines& packed,
+// a copy of `model` of its own. The `n` lines are list.lines, or `packed` a group
+// a chunk when given.
+void MakeEntries(const LineList& list, std::size_t n, const PackedLines* packed,
                  const platform::SortKeyMaker& model, SortEntry* entries, KeyRecords& records,
                  KeyArena& arena, std::atomic<std::size_t>& next) {
-    const std::size_t n = packed.Count();
     platform::SortKeyMaker maker(model);
     std::vector<std::uint8_t> key, chunk;
-    std::vector<Line> lines(kChunkLines);
+    std::vector<Line> unpacked(packed != nullptr ? kChunkLines : 0);
     for (;;) {
         const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
         const std::size_t begin = c << kChunkShift;
         if (begin >= n)
             return;
-        packed.UnpackGroup(c, lines.data());
+        const Line* lines = unpacked.data();
+        if (packed != nullptr)
+            packed->UnpackGroup(c, unpacked.data());
+        else
+            lines = list.lines.data() + begin;
         chunk.clear();
         for (std::size_t i = begin, end = std::min(n, begin + kChunkLines); i < end; ++i) {
             key.clear();
@@ -198,12 +205,16 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Copying a line costs a few nanoseconds: the copies are shared out only when
     // each thread gets many.
     const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
-    // While the keys are made and sorted, the run's largest memory, the lines are
-    // held packed: they are needed again only to be put in order.
+    // While the keys are made and sorted, the run's largest memory, the lines of a
+    // large list are held packed: they are needed again only to be put in order.
+    // Packing them costs more than they take in a short run.
     PackedLines packed;
-    packed.Pack(list.lines, kChunkShift, copiers, *workers);
-    LineVector().swap(list.lines);
-    Mark(times, "pack");
+    const bool packing = n >= kPackedLines;
+    if (packing) {
+        packed.Pack(list.lines, kChunkShift, copiers, *workers);
+        LineVector().swap(list.lines);
+        Mark(times, "pack");
+    }
     // Written by the threads, share by share: not zeroed first on this one.
     std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
     {
@@ -218,7 +229,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             const unsigned keyThreads =
                 platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
             workers->Run(keyThreads, [&](unsigned t) {
-                MakeEntries(list, packed, model, entries.get(), records, arenas[t], next);
+                MakeEntries(list, n, packing ? &packed : nullptr, model, entries.get(), records,
+                            arenas[t], next);
             });
             Mark(times, "keys");
             Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
@@ -234,7 +246,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
                 order[i] = entries[i].line;
         });
     }
-    packed.Unpack(list.lines, copiers, *workers);
+    if (packing)
+        packed.Unpack(list.lines, copiers, *workers);
     // The gather reads all over the list, so it is spread over the threads too.
     LineVector sorted(n);
     workers->Run(copiers, [&](unsigned t) {

@@ -87,11 +87,11 @@ TEST(PackedLines, LinesComeBackWholeAndByGroupOnAnyThreadCount) {
 }
 
 // Lines listed out of text order sort as the same lines laid out in the order
-// listed.
+// listed; enough of them that the sort packs them.
 TEST(PackedLines, ListOutOfTextOrderSortsAsInTextOrder) {
     std::mt19937 random(11);
     std::vector<std::string> words;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 70000; ++i) {
         std::string word;
         for (int k = 0, length = 1 + int(random() % 4); k < length; ++k)
             word += "aAbB"[random() % 4];

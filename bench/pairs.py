@@ -5,10 +5,12 @@
 
 Each COMMAND is split as the shell would split it; leading VAR=value words are set
 in its environment, and it is started directly, without a shell in between. One
-warm-up round, then ROUNDS rounds, each running every command once; the order
-within a round turns by one each round, so that no command always follows the
-same one. Taking turns this way, all commands meet the same load on a shared,
-noisy machine, and a ratio of two commands can be formed round by round.
+warm-up round, then ROUNDS rounds, each running every command once, in an order
+shuffled anew each round (with a fixed seed), so that no command always runs
+first or always follows the same one: a run can leave work to the next, as
+written data that the next sync must flush. Taking turns this way, all commands
+meet the same load on a shared, noisy machine, and a ratio of two commands can be
+formed round by round.
 
 Each run is started by LAUNCH, bench/Launch.cpp built, which gives its wall time
 from just before the start to the end of the wait (what a user waits, exec and
@@ -17,6 +19,7 @@ kernel reports for the process. Writes them to OUT_JSON; exits 1 if any run fail
 """
 import json
 import os
+import random
 import shlex
 import subprocess
 import sys
@@ -50,10 +53,10 @@ def main():
         raise SystemExit(__doc__)
     names, commands = named[0::2], [parse(c) for c in named[1::2]]
     runs = {name: [] for name in names}
+    shuffle = random.Random(1)
     try:
         for r in range(rounds + 1):
-            for k in range(len(names)):
-                i = (r + k) % len(names)
+            for i in shuffle.sample(range(len(names)), len(names)):
                 result = run_once(launch, *commands[i])
                 if r > 0:  # round 0 warms the page cache and the programs up
                     runs[names[i]].append(result)

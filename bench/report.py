@@ -27,6 +27,7 @@ TOOL_NAMES = {
     "c-sort": "LC_ALL=C sort -f",
     "rust-sort": "rust-coreutils sort -f",
     "locale-sort": "LC_ALL=<locale> sort -f",
+    "baseline": "quorle, --baseline",
 }
 BATCHES = 5
 
@@ -102,10 +103,19 @@ def main():
     for peer, target in (("c-sort", None), ("rust-sort", 1.0), ("locale-sort", None)):
         add("peak memory", "en", peer, target, field="maxrss_kib")
 
+    # With --baseline: quorle against the other build, on every corpus.
+    for corpus in manifest:
+        if "baseline" in runs[corpus]:
+            add("time, before", corpus, "baseline", None)
+    if "baseline" in runs["en"]:
+        add("peak, before", "en", "baseline", None, field="maxrss_kib")
+
     # Growth: ten times the lines apart, each tool against itself; the two sizes
     # ran in different rounds, so this ratio is of medians, not paired.
     big, small = growth[-1], growth[-3]
     for tool in TOOL_NAMES:
+        if tool not in runs[f"words-{big}"]:
+            continue
         a = [r["wall"] for r in runs[f"words-{big}"][tool]]
         b = [r["wall"] for r in runs[f"words-{small}"][tool]]
         ratio = statistics.median(a) / statistics.median(b)
@@ -167,13 +177,17 @@ def main():
     figures = f"{middle:.1f} ({low:.1f}-{high:.1f}) B a line"
     print(f"{'memory beyond input':<18} {beyond_row['corpus']:<19} {'quorle':<11} {figures:>36}"
           f"{'':>35}{target:>8}  {beyond_row['result']}")
+    if "baseline" in runs[big_corpus]:
+        before = spread([(r["maxrss_kib"] * 1024 - big_bytes) / big_lines for r in runs[big_corpus]["baseline"]])
+        figures = f"{before[1]:.1f} ({before[0]:.1f}-{before[2]:.1f}) B a line"
+        print(f"{'memory beyond input':<18} {beyond_row['corpus']:<19} {'baseline':<11} {figures:>36}")
     checked = [r for r in table + [beyond_row] if r["result"] != "-"]
     passed = sum(r["result"] == "PASS" for r in checked)
     print(f"\n{passed} of {len(checked)} targets met. <locale> is en_US.UTF-8 (ja_JP.UTF-8 on the "
           "'time, ja_JP' row); the Japanese corpora run quorle under ja_JP.SJIS and ja_JP.UTF-8.")
 
     # Growth curve: one line per corpus size, one column per tool.
-    tools = list(TOOL_NAMES)
+    tools = [t for t in TOOL_NAMES if t != "baseline"]
     medians = {label: {t: statistics.median(r["wall"] for r in runs[f"words-{label}"][t]) for t in tools}
                for label in growth}
     growth_csv = os.path.join(out_dir, "growth.csv")

@@ -6,6 +6,8 @@
 #
 #   bench/run.sh            full run, about 8 minutes on 15 cores
 #   bench/run.sh --quick    smaller corpora and fewer rounds, about a minute
+#   bench/run.sh --baseline=PATH   also times the quorle at PATH in every round
+#                           beside the one built here, for a before and after
 #
 # Everything it makes goes to bench/out/.
 set -euo pipefail
@@ -15,11 +17,13 @@ root=$(dirname "$here")
 out=$here/out
 
 quick=0
+baseline=
 for arg in "$@"; do
     case $arg in
     --quick) quick=1 ;;
+    --baseline=*) baseline=$(realpath "${arg#--baseline=}") ;;
     -h | --help)
-        sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *)
@@ -121,6 +125,7 @@ tool_command() {
     local tool=$1 loc=$2 in=$3 dest=$4
     case $tool in
     quorle) printf "LC_ALL=%q %q %q %q" "$loc" "$quorle" "/I$in" "/O$dest" ;;
+    baseline) printf "LC_ALL=%q %q %q %q" "$loc" "$baseline" "/I$in" "/O$dest" ;;
     c-sort) printf "LC_ALL=C %q -f %q -o %q" "$gnu_sort" "$in" "$dest" ;;
     rust-sort) printf "%s -f %q -o %q" "$rust_sort_cmd" "$in" "$dest" ;;
     locale-sort) printf "LC_ALL=%q %q -f %q -o %q" "$loc" "$gnu_sort" "$in" "$dest" ;;
@@ -149,6 +154,7 @@ check_outputs() {
 time_corpus() {
     local corpus=$1 file=$2 loc=$3 rounds=$4 tool
     shift 4
+    [[ -n $baseline ]] && set -- "$@" baseline
     local in=$out/corpora/$file
     local args=()
     for tool in "$@"; do

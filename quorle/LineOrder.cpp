@@ -22,8 +22,7 @@ namespace {
 // so that all of them finish together however the work per line varies.
 constexpr unsigned kChunkShift = 8;
 constexpr std::size_t kChunkLines = std::size_t(1) << kChunkShift;
-// Lists of this many lines and more are packed while sorted (SortLines). Settings
-// of a test may lower it, to reach the packed lines with a short list.
+// Lists of this many lines and more are packed while sorted (SortLines).
 constexpr std::size_t kPackedLines = std::size_t(1) << 16;
 
 // One line as the sort sees it: 16 bytes. The sort key of the line is made once;

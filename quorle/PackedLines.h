@@ -1,8 +1,8 @@
 // The lines of a list packed into a few bytes each, for the sort, which holds its
 // keys meanwhile: in text order a line is a small gap after the one before it and
 // a length, two numbers of a byte or two where the list gives each 12 or 8 bytes.
-// A list in another order comes back as well: a gap is taken modulo the size of a
-// size, and a backward one takes ten bytes.
+// A list in another order comes back as well: a gap is taken modulo the range of a
+// size, and a backward one takes the most bytes a number can.
 #pragma once
 
 #include "platform/Threads.h"

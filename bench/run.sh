@@ -94,8 +94,17 @@ if ! (cd "$root" && cmake --preset release && cmake --build --preset release -j"
     echo "run.sh: build failed, see $out/build.log" >&2
     exit 1
 fi
-quorle=$root/build/release/quorle
-echo "$quorle"
+# Each program runs from a copy made here, the baseline too: a program just written
+# by the linker was measured to start slower than a copy of it, as an installed
+# program is (more page faults, a tenth of a three-line run), so that a build and
+# a copied baseline would not be compared alike.
+quorle=$out/quorle
+cp "$root/build/release/quorle" "$quorle"
+if [[ -n $baseline ]]; then
+    cp "$baseline" "$out/baseline"
+    baseline=$out/baseline
+fi
+echo "$root/build/release/quorle, run as $quorle"
 
 # --- Corpora ------------------------------------------------------------------
 say "Corpora"

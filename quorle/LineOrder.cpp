@@ -205,8 +205,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // each thread gets many.
     const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
     // While the keys are made and sorted, the run's largest memory, the lines of a
-    // large list are held packed: they are needed again only to be put in order.
-    // Packing them costs more than they take in a short run.
+    // large list are held packed, and put in order from there. Packing them costs
+    // more than they take in a short run.
     PackedLines packed;
     const bool packing = n >= kPackedLines;
     if (packing) {
@@ -236,25 +236,44 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             Mark(times, "sort");
         }
         // The records go before the order is made, so that the two are never held
-        // at once: the run's peak is then while the sort holds its keys.
+        // at once: the run's peak is then while the sort holds its keys. Packed
+        // lines are read in text order, so their order is where each line goes;
+        // otherwise it is the line each place takes.
         order = decltype(order)(n);
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),
                              end = platform::ShareStart(n, t + 1, copiers);
                  i < end; ++i)
-                order[i] = entries[i].line;
+                if (packing)
+                    order[entries[i].line] = std::uint32_t(i);
+                else
+                    order[i] = entries[i].line;
         });
     }
-    if (packing)
-        packed.Unpack(list.lines, copiers, *workers);
-    // The gather reads all over the list, so it is spread over the threads too.
+    // Both reach all over the list, so they are spread over the threads too.
     LineVector sorted(n);
-    workers->Run(copiers, [&](unsigned t) {
-        for (std::size_t i = platform::ShareStart(n, t, copiers),
-                         end = platform::ShareStart(n, t + 1, copiers);
-             i < end; ++i)
-            sorted[i] = list.lines[order[i]];
-    });
+    if (packing) {
+        const std::size_t chunks = (n + kChunkLines - 1) >> kChunkShift;
+        workers->Run(copiers, [&](unsigned t) {
+            std::vector<Line> lines(kChunkLines);
+            for (std::size_t c = platform::ShareStart(chunks, t, copiers),
+                             last = platform::ShareStart(chunks, t + 1, copiers);
+                 c < last; ++c) {
+                packed.UnpackGroup(c, lines.data());
+                for (std::size_t i = c << kChunkShift, end = std::min(n, i + kChunkLines); i < end;
+                     ++i)
+                    sorted[order[i]] = lines[i - (c << kChunkShift)];
+            }
+        });
+        packed = PackedLines();
+    } else {
+        workers->Run(copiers, [&](unsigned t) {
+            for (std::size_t i = platform::ShareStart(n, t, copiers),
+                             end = platform::ShareStart(n, t + 1, copiers);
+                 i < end; ++i)
+                sorted[i] = list.lines[order[i]];
+        });
+    }
     decltype(order)().swap(order);
     list.lines.swap(sorted);
     Mark(times, "gather");

@@ -67,19 +67,6 @@ class PackedLines {
 
     std::size_t Count() const { return count; }
 
-    // All the lines back into `lines`, on `threads` threads; the packed bytes go.
-    void Unpack(LineVector& lines, unsigned threads, platform::Workers& workers) {
-        lines = LineVector(count);
-        const std::size_t groupCount = groups.size();
-        workers.Run(threads, [&](unsigned t) {
-            for (std::size_t g = platform::ShareStart(groupCount, t, threads),
-                             last = platform::ShareStart(groupCount, t + 1, threads);
-                 g < last; ++g)
-                UnpackGroup(g, lines.data() + (g << shift));
-        });
-        *this = PackedLines();
-    }
-
   private:
     // Seven bits a byte, the high bit on each byte that has more after it.
     static void Put(std::size_t value, std::vector<std::uint8_t>& bytes) {

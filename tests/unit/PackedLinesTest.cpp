@@ -1,4 +1,4 @@
-// Packed lines: the lines come back as they were, group by group and whole, on any
+// Packed lines: the lines come back as they were, group by group, packed on any
 // number of threads, in text order or not; a list out of text order sorts as the
 // same lines laid out in its order.
 #include "quorle/PackedLines.h"
@@ -36,7 +36,7 @@ void ExpectSame(const LineVector& a, const LineVector& b, const std::string& wha
     }
 }
 
-TEST(PackedLines, LinesComeBackWholeAndByGroupOnAnyThreadCount) {
+TEST(PackedLines, LinesComeBackGroupByGroupOnAnyThreadCount) {
     // Numbers at the edges of one, two and more bytes, and beyond 32 bits where a
     // size holds them; each is a gap once and a length once, so that the text they
     // lay out stays within a size.
@@ -79,10 +79,7 @@ TEST(PackedLines, LinesComeBackWholeAndByGroupOnAnyThreadCount) {
                 for (std::size_t g = 0; g * group < lines.size(); ++g)
                     packed.UnpackGroup(g, byGroup.data() + g * group);
                 byGroup.resize(lines.size());
-                ExpectSame(byGroup, lines, what + ", by group");
-                LineVector whole;
-                packed.Unpack(whole, threads, workers);
-                ExpectSame(whole, lines, what + ", whole");
+                ExpectSame(byGroup, lines, what);
             }
 }
 

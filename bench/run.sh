@@ -185,8 +185,7 @@ rounds_for() { # fewer rounds for the big files, whose spread is small
     local label=$1
     if ((quick)); then echo 3; return; fi
     case $label in
-    10M) echo 3 ;;
-    3M) echo 5 ;;
+    3M | 10M) echo 5 ;;
     *) echo 10 ;;
     esac
 }

@@ -181,7 +181,7 @@ time_corpus() {
     rm -f "$out/tmp/$corpus".*.out
 }
 
-rounds_for() { # fewer rounds for the big files, whose spread is small
+rounds_for() { # fewer rounds for the big files, each of which takes seconds
     local label=$1
     if ((quick)); then echo 3; return; fi
     case $label in

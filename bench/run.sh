@@ -5,7 +5,9 @@
 # (a tool fails, or some tool's output is not a reordering of its input).
 #
 #   bench/run.sh            full run, about 8 minutes on 15 cores
-#   bench/run.sh --quick    smaller corpora and fewer runs, about a minute
+#   bench/run.sh --quick    smaller corpora and fewer rounds, about a minute
+#   bench/run.sh --baseline=PATH   also times the quorle at PATH in every round
+#                           beside the one built here, for a before and after
 #
 # Everything it makes goes to bench/out/.
 set -euo pipefail
@@ -15,11 +17,13 @@ root=$(dirname "$here")
 out=$here/out
 
 quick=0
+baseline=
 for arg in "$@"; do
     case $arg in
     --quick) quick=1 ;;
+    --baseline=*) baseline=$(realpath "${arg#--baseline=}") ;;
     -h | --help)
-        sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *)
@@ -33,7 +37,7 @@ say() { printf '\n== %s\n' "$*"; }
 
 # --- Packages -----------------------------------------------------------------
 say "Checking packages"
-packages=(hyperfine wamerican wfrench wngerman skkdic rust-coreutils gnuplot-nox time locales
+packages=(wamerican wfrench wngerman skkdic rust-coreutils gnuplot-nox locales
     python3 cmake g++ make libicu-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -49,15 +53,17 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-# GNU sort needs the locale compiled; quorle only reads its name.
-if ! locale -a | grep -qix 'en_US.utf8'; then
-    if ((EUID != 0)); then
-        echo "run.sh: locale en_US.UTF-8 missing, run as root to generate it" >&2
-        exit 1
+# GNU sort needs the locales compiled; quorle only reads their names.
+for loc in en_US ja_JP; do
+    if ! locale -a | grep -qix "$loc.utf8"; then
+        if ((EUID != 0)); then
+            echo "run.sh: locale $loc.UTF-8 missing, run as root to generate it" >&2
+            exit 1
+        fi
+        echo "generating locale $loc.UTF-8"
+        localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
     fi
-    echo "generating locale en_US.UTF-8"
-    localedef -i en_US -f UTF-8 en_US.UTF-8
-fi
+done
 
 gnu_sort=$(command -v sort)
 if ! "$gnu_sort" --version | head -1 | grep -q 'GNU coreutils'; then
@@ -88,8 +94,17 @@ if ! (cd "$root" && cmake --preset release && cmake --build --preset release -j"
     echo "run.sh: build failed, see $out/build.log" >&2
     exit 1
 fi
-quorle=$root/build/release/quorle
-echo "$quorle"
+# Each program runs from a copy made here, the baseline too: a program just written
+# by the linker was measured to start slower than a copy of it, as an installed
+# program is (more page faults, a tenth of a three-line run), so that a build and
+# a copied baseline would not be compared alike.
+quorle=$out/quorle
+cp "$root/build/release/quorle" "$quorle"
+if [[ -n $baseline ]]; then
+    cp "$baseline" "$out/baseline"
+    baseline=$out/baseline
+fi
+echo "$root/build/release/quorle, run as $quorle"
 
 # --- Corpora ------------------------------------------------------------------
 say "Corpora"
@@ -102,6 +117,9 @@ else
 fi
 
 # --- Timing -------------------------------------------------------------------
+# Every run is started and measured by a small launcher of its own (bench/pairs.py).
+launch=$out/launch
+c++ -O2 -std=c++20 -Wall -o "$launch" "$here/Launch.cpp"
 times=$out/times
 rm -rf "$times" "$out/tmp"
 mkdir -p "$times" "$out/tmp"
@@ -110,12 +128,13 @@ broken=0
 
 lines_of() { wc -l <"$1" | tr -d ' '; }
 
-# Hyperfine runs a command string under sh; `tool_command TOOL LOCALE IN OUT`
-# prints it. Every tool reads the file itself and writes a file of its own.
+# `tool_command TOOL LOCALE IN OUT` prints the command that bench/pairs.py runs
+# (without a shell). Every tool reads the file itself and writes a file of its own.
 tool_command() {
     local tool=$1 loc=$2 in=$3 dest=$4
     case $tool in
     quorle) printf "LC_ALL=%q %q %q %q" "$loc" "$quorle" "/I$in" "/O$dest" ;;
+    baseline) printf "LC_ALL=%q %q %q %q" "$loc" "$baseline" "/I$in" "/O$dest" ;;
     c-sort) printf "LC_ALL=C %q -f %q -o %q" "$gnu_sort" "$in" "$dest" ;;
     rust-sort) printf "%s -f %q -o %q" "$rust_sort_cmd" "$in" "$dest" ;;
     locale-sort) printf "LC_ALL=%q %q -f %q -o %q" "$loc" "$gnu_sort" "$in" "$dest" ;;
@@ -139,81 +158,72 @@ check_outputs() {
     return 0
 }
 
-# time_corpus CORPUS FILE LOCALE RUNS TOOL...
+# time_corpus CORPUS FILE LOCALE ROUNDS TOOL...: the tools take turns, one run
+# each a round, so that every ratio compares runs made side by side.
 time_corpus() {
-    local corpus=$1 file=$2 loc=$3 runs=$4 tool
+    local corpus=$1 file=$2 loc=$3 rounds=$4 tool
     shift 4
+    [[ -n $baseline ]] && set -- "$@" baseline
     local in=$out/corpora/$file
-    local args=(--style basic --warmup 1 --runs "$runs" --export-json "$times/$corpus.json")
+    local args=()
     for tool in "$@"; do
-        args+=(-n "$tool" "$(tool_command "$tool" "$loc" "$in" "$out/tmp/$corpus.$tool.out")")
+        args+=("$tool" "$(tool_command "$tool" "$loc" "$in" "$out/tmp/$corpus.$tool.out")")
     done
-    say "$corpus: $file ($(lines_of "$in") lines, LC_ALL=$loc for the locale-aware tools, $runs runs)"
+    say "$corpus: $file ($(lines_of "$in") lines, LC_ALL=$loc for the locale-aware tools, $rounds rounds)"
     printf '%s\t%s\t%s\n' "$corpus" "$file" "$(lines_of "$in")" >>"$times/manifest.tsv"
-    if ! hyperfine "${args[@]}"; then
-        echo "BROKEN: hyperfine failed on $corpus" >&2
+    if ! python3 "$here/pairs.py" "$launch" "$times/$corpus.json" "$rounds" "${args[@]}"; then
+        echo "BROKEN: a tool failed on $corpus" >&2
         broken=1
         return
     fi
+    python3 "$here/report.py" --summary "$times/$corpus.json"
     check_outputs "$corpus" "$in" "$@"
     rm -f "$out/tmp/$corpus".*.out
 }
 
-runs_for() { # fewer runs for the big files; the spread there is small
+rounds_for() { # fewer rounds for the big files, each of which takes seconds
     local label=$1
     if ((quick)); then echo 3; return; fi
     case $label in
-    10M) echo 3 ;;
-    3M) echo 5 ;;
+    3M | 10M) echo 5 ;;
     *) echo 10 ;;
     esac
 }
 
 all=(quorle c-sort rust-sort locale-sort)
 en=en_US.UTF-8
+# Peak memory is taken from these runs too: every tool on en-$base.txt.
 for lang in en fr de; do
-    time_corpus "$lang" "$lang-$base.txt" "$en" "$(runs_for "$base")" "${all[@]}"
+    time_corpus "$lang" "$lang-$base.txt" "$en" "$(rounds_for "$base")" "${all[@]}"
 done
-time_corpus ja-sjis "ja-sjis-$base.txt" ja_JP.SJIS "$(runs_for "$base")" quorle c-sort
-time_corpus ja-utf8 "ja-utf8-$base.txt" ja_JP.UTF-8 "$(runs_for "$base")" quorle c-sort
+time_corpus ja-sjis "ja-sjis-$base.txt" ja_JP.SJIS "$(rounds_for "$base")" quorle c-sort
+time_corpus ja-utf8 "ja-utf8-$base.txt" ja_JP.UTF-8 "$(rounds_for "$base")" quorle c-sort
+# The largest growth corpus also gives quorle's memory beyond the input text.
 for size in "${growth[@]}"; do
-    time_corpus "words-$size" "words-$size.txt" "$en" "$(runs_for "$size")" "${all[@]}"
+    time_corpus "words-$size" "words-$size.txt" "$en" "$(rounds_for "$size")" "${all[@]}"
 done
-# Small inputs, where starting up and the first key count most: many runs.
-time_corpus small-10k small-10k.txt "$en" 40 quorle c-sort rust-sort
-time_corpus small-30k small-30k.txt "$en" 40 quorle c-sort rust-sort
-time_corpus three three.txt "$en" 100 quorle locale-sort c-sort
+# Small inputs, where starting up and the first key count most: many rounds.
+time_corpus small-10k small-10k.txt "$en" 60 quorle c-sort rust-sort
+time_corpus small-30k small-30k.txt "$en" 60 quorle c-sort rust-sort
+time_corpus three three.txt "$en" 200 quorle locale-sort c-sort
+time_corpus three-ja three.txt ja_JP.UTF-8 200 quorle locale-sort
 skk=skk-x6.txt
 ((quick)) && skk=skk-x1.txt
-time_corpus skk "$skk" ja_JP.SJIS "$(runs_for "$base")" quorle c-sort
+time_corpus skk "$skk" ja_JP.SJIS "$(rounds_for "$base")" quorle c-sort
 # The arrangement that makes the quicksort's partition split off one line at every
-# level, against the same lines shuffled.
-time_corpus degenerate degenerate-200k.txt "$en" "$(runs_for 200k)" quorle
-time_corpus shuffled shuffled-200k.txt "$en" "$(runs_for 200k)" quorle
-
-# --- Peak memory --------------------------------------------------------------
-say "Peak memory on en-$base.txt"
-mem=$times/memory
-mkdir -p "$mem"
-for tool in "${all[@]}"; do
-    cmd=$(tool_command "$tool" "$en" "$out/corpora/en-$base.txt" "$out/tmp/mem.$tool.out")
-    if ! /usr/bin/time -v -o "$mem/$tool.txt" sh -c "$cmd"; then
-        echo "BROKEN: $tool failed under /usr/bin/time" >&2
-        broken=1
-    fi
-    printf '%-12s %s\n' "$tool" "$(grep 'Maximum resident' "$mem/$tool.txt")"
-done
-rm -f "$out/tmp"/mem.*.out
-# What quorle holds beyond the input text, per line, on the largest growth corpus.
-big=words-${growth[-1]}.txt
-cmd=$(tool_command quorle "$en" "$out/corpora/$big" "$out/tmp/mem.big.out")
-if ! /usr/bin/time -v -o "$mem/quorle-big.txt" sh -c "$cmd"; then
-    echo "BROKEN: quorle failed on $big under /usr/bin/time" >&2
+# level, against the same lines shuffled, in the same rounds.
+shuffled_command=$(tool_command quorle "$en" "$out/corpora/shuffled-200k.txt" "$out/tmp/degenerate.shuffled.out")
+say "degenerate-200k.txt against shuffled-200k.txt, quorle alone"
+printf '%s\t%s\t%s\n' degenerate degenerate-200k.txt 200000 >>"$times/manifest.tsv"
+if ! python3 "$here/pairs.py" "$launch" "$times/degenerate.json" "$(rounds_for 200k)" \
+    quorle "$(tool_command quorle "$en" "$out/corpora/degenerate-200k.txt" "$out/tmp/degenerate.quorle.out")" \
+    shuffled "$shuffled_command"; then
+    echo "BROKEN: quorle failed on the degenerate corpus" >&2
     broken=1
 fi
-printf '%s\t%s\t%s\n' "$big" "$(stat -c %s "$out/corpora/$big")" "$(lines_of "$out/corpora/$big")" \
-    >"$mem/quorle-big.tsv"
-rm -f "$out/tmp"/mem.*.out
+python3 "$here/report.py" --summary "$times/degenerate.json"
+check_outputs degenerate "$out/corpora/degenerate-200k.txt" quorle shuffled
+rm -f "$out/tmp"/degenerate.*.out
 
 # --- Report -------------------------------------------------------------------
 say "Results"

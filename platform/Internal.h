@@ -105,6 +105,11 @@ void WriteReport(const char* text, std::size_t size);
 // so left, where it does (Unix: by SIGPIPE, unless the program was started with that
 // signal ignored); returns where such a write is a failure like any other (Windows).
 void EndForGoneReader();
+// Whether the workers of Threads.h, once made, must also be running before an
+// interruption may end the process (declared there too).
+bool InterruptionsWaitForNewThreads();
+// The processors the process may run on; 0 if the system does not say (Threads.h).
+unsigned UsableProcessors();
 
 // ---------------------------------------------------------------- Text.inc
 

@@ -21,6 +21,12 @@ namespace internal {
 void KeepInterruptionsAway();
 void HoldInterruptions();
 void AllowInterruptions();
+// Whether an interruption must wait until new threads run, not only until they are
+// made (Process.inc).
+bool InterruptionsWaitForNewThreads();
+// The processors this process may run on, as the system says; 0 if it does not
+// say (Process.inc).
+unsigned UsableProcessors();
 } // namespace internal
 
 // Where share `t` of `count` shares of `size` things begins. Worked out in 64 bits:
@@ -29,10 +35,14 @@ inline std::size_t ShareStart(std::size_t size, unsigned t, unsigned count) {
     return std::size_t(std::uint64_t(size) * t / count);
 }
 
-// The cores there are to run on; at least one. Asked once: the system reads a file
-// to answer.
+// The cores there are to run on; at least one. Those the process is allowed, where
+// that is fewer than the machine has (a container's share, `taskset`): threads
+// beyond them would only take turns. Asked once.
 inline unsigned CoreCount() {
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    static const unsigned cores = [] {
+        const unsigned usable = internal::UsableProcessors();
+        return std::max(1u, usable > 0 ? usable : std::thread::hardware_concurrency());
+    }();
     return cores;
 }
 
@@ -96,8 +106,8 @@ class Workers {
 
   private:
     // A thread the system refuses leaves the work to those there are. An
-    // interruption waits until the new threads run: under Wine, a process ended
-    // while a thread of it is being started was seen to crash or hang.
+    // interruption waits while the threads are made, and on some systems until
+    // they run; this thread goes on with its own share meanwhile.
     void Start(unsigned wanted) {
         if (threads.size() >= wanted)
             return;
@@ -110,8 +120,9 @@ class Workers {
                 break;
             }
         }
-        while (running.load() < threads.size())
-            std::this_thread::yield();
+        if (internal::InterruptionsWaitForNewThreads())
+            while (running.load() < threads.size())
+                std::this_thread::yield();
         internal::AllowInterruptions();
     }
 

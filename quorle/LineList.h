@@ -51,9 +51,12 @@ struct LineList {
     LineVector lines;
 };
 
-inline std::string_view LineAt(const LineList& list, std::size_t index) {
-    const Line& line = list.lines[index];
+inline std::string_view TextOf(const LineList& list, const Line& line) {
     return {list.text.data() + line.Offset(), line.Length()};
+}
+
+inline std::string_view LineAt(const LineList& list, std::size_t index) {
+    return TextOf(list, list.lines[index]);
 }
 
 } // namespace quorle

@@ -5,6 +5,7 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace quorle {
@@ -18,10 +19,11 @@ inline unsigned ThreadsFor(std::size_t work, std::size_t perThread) {
     return unsigned(std::clamp<std::size_t>(work / perThread, 1, platform::CoreCount()));
 }
 
-// Lines to sort: a thread and its collation cost about as much as a few hundred
-// keys, so one thread is given at least a couple of thousand lines.
+// Lines to sort: a thread and its collation cost about as much as 256 keys, so n
+// lines on t threads take about n / t + 256 t key times, the least at t = sqrt(n /
+// 256): 6 threads for 10k lines, 10 for 30k, every core from about 60k.
 inline unsigned DefaultThreads(std::size_t lines) {
-    return ThreadsFor(lines, 2048);
+    return unsigned(std::clamp(std::sqrt(double(lines) / 256), 1.0, double(platform::CoreCount())));
 }
 
 // A text to go over: about a megabyte a thread.

@@ -701,6 +701,36 @@ BEFORE_THE_CTRL_Z = b"".join(b"%07d\r\n" % n for n in sorted(i * 7919 % 700000 f
 DISK_LIST = b"".join(b"%06d\n" % (i * 7919 % 15000) for i in range(15000))  # 105 KB
 
 
+# Five megabytes of short words in mixed case, most of them equal to others but for
+# case: where they end depends on every parallel step of a run.
+def mixed_case_words():
+    import random
+    rng = random.Random(19)
+    vocabulary = ["".join(rng.choice("abcde") for _ in range(rng.randrange(1, 7))) for _ in range(3000)]
+    out = []
+    for _ in range(700000):
+        word = rng.choice(vocabulary)
+        out.append("".join(c.upper() if rng.random() < 0.5 else c for c in word) + "\n")
+    return "".join(out).encode()
+
+
+def same_on_any_cores(switches):
+    """The run on every core, then on one and on two (taskset): the same bytes."""
+    def check(context, result):
+        problems = []
+        for cores in ("0", "0,1"):
+            again = subprocess.run(["taskset", "-c", cores, context.executable, "/Iin.txt"] + switches,
+                                   cwd=context.work, capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+            if again.returncode != 0 or again.stdout != result.stdout:
+                problems.append(f"on cores {cores}: exit {again.returncode}, "
+                                f"{'the same' if again.stdout == result.stdout else 'other'} bytes")
+        return problems
+    return Case(f"the cores a run may use leave its result as it is ({' '.join(switches) or 'no switch'})",
+                args=["/Iin.txt"] + switches, platforms=("linux",),
+                setup=write_file("in.txt", mixed_case_words), expect=lambda c: Expect(stdout=None),
+                check=check)
+
+
 def in_place_on_small_disk(name, free, expect):
     """Sorting disk/list.txt onto itself in a read-only directory of a small disk."""
     return Case(name, args=["/Idisk/list.txt", "/Odisk/list.txt"], platforms=("linux",),
@@ -1379,6 +1409,9 @@ CASES = [
          setup=all_of(unsanitized, write_file("in.txt", lambda: b"".join(
              b"%06dx%s\n" % (i * 7919 % 200000, b"x" * 100) for i in range(200000)))),
          expect=failed("EOutOfMemory", OUT_OF_MEMORY, files={"out.txt": b"keep\n"})),
+
+    same_on_any_cores([]),
+    same_on_any_cores(["/R", "/D"]),
 
     # The memory a sort needs, as the manual states it: two to three times the input
     # for lines of some tens of bytes, about seven times for single words.

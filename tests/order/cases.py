@@ -182,6 +182,9 @@ CHAINS = [
     # as ccs is not read as cscs.
     ("hu_HU.UTF-8", ["c", "ccs", "cz", "cs", "csa", "cscs", "d", "dz", "dzz", "dzs", "g", "gz",
                      "gy", "nz", "ny", "sy", "sz", "zz", "zs"]),
+    # So is the doubled trigraph ddzs, in any case: it is d and dzs, not dzs dzs.
+    ("hu_HU.UTF-8", ["d", "ddz", "ddzs", "=", "DDZS", "=", "Ddzs", "ddzsa", "=", "DDZSa", "dz",
+                     "dzz", "dzs", "dzsa", "dzsdzs", "e"]),
     # ICU's Lithuanian tailoring puts ų right after u; Windows weighs ū and ų by their
     # accents, the macron first.
     ("lt_LT.UTF-8", ["u", "ū", "=", "Ū", "ų", "=", "Ų", "uz", "v"]),

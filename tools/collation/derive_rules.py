@@ -731,29 +731,34 @@ def marked_contractions(probe, name, code_page, windows):
     return rules, {c for members in chains.values() for _, c in members}
 
 
-def apart_rules(probe, name, table, rules, pairs, windows, joined=frozenset()):
+def apart_rules(probe, name, table, rules, pairs, windows, triples, joined=frozenset()):
     """Pairs that ICU takes as one where Windows does not (the Catalan l·, a Danish a
     before å, which ICU reads as aa and a ring) get the weights of their two
     characters apart, by way of the grapheme joiner, which stops ICU's contractions.
+    `triples` are the contractions of three letters Windows has (windows_triples).
     These come last, as they copy weights that later rules could still change."""
     c = collator(rules)
     CPP.icu_all(pairs)
     by_icu = {x for x in pairs if icu_key(c, x) != joined_key(c, x[0], x[1])}
     out = ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)
            for x in sorted(by_icu - set(windows) - joined)]
-    # Three letters around a pair either joins (Hungarian nny, which ICU reads as
-    # ny ny): where Windows reads them as a letter and a pair, ICU is told so too.
+    # A letter before or after a run either takes as one, a pair or three letters
+    # (Hungarian nny and ddzs, which ICU reads as ny ny and dzs dzs): where Windows
+    # reads them as a letter and a run, ICU is told so too.
     primary = {x: w[0] for x, w in table.regular.items() if len(x) == 1}
     primary.update({x: w[0] for x, w in windows.items()})
+    primary.update({x: w[0] for x, w in triples.items()})
     letters = sorted({x[0] for x in pairs})
-    both = sorted(set(windows) & by_icu)
-    triples = sorted({x + p for p in both for x in letters} | {p + x for p in both for x in letters})
-    for triple, key in zip(triples, probe_keys(probe, name, triples) if triples else []):
+    runs = sorted(set(windows) & by_icu) + sorted(triples)
+    longer = sorted({x + r for r in runs for x in letters} | {r + x for r in runs for x in letters})
+    CPP.icu_all(longer)
+    for text, key in zip(longer, probe_keys(probe, name, longer) if longer else []):
         p = sections(key)[0]
-        for head, tail in ((triple[:1], triple[1:]), (triple[:2], triple[2:])):
-            split = primary.get(head, b"") + primary.get(tail, b"")
-            if p == split and icu_key(c, triple) != joined_key(c, head, tail):
-                out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(triple))
+        for cut in range(1, len(text)):
+            head, tail = text[:cut], text[cut:]
+            if (head in primary and tail in primary and p == primary[head] + primary[tail] and
+                    icu_key(c, text) != joined_key(c, head, tail)):
+                out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(text))
                 break
     return out
 
@@ -849,21 +854,23 @@ def string_mismatches(rules, probes, keys_of):
 
 
 # The key maker hands ICU every voiced sound mark that is not part of a kana
-# written as one character as the half-width mark (U+FF9E, U+FF9F): Windows weighs
-# them alike, after the kana written as one character.
+# written as one character as the half-width mark (U+FF9E, U+FF9F), which the
+# composition places with the stand-ins for the sums of marks (no rule of the
+# table): Windows weighs them alike, after the kana written as one character.
 VOICED_PROBE = ["ば", "ぱ", "は\uFF9E", "は\uFF9F", "は\u3099", "は\u309C"]
-VOICED_RULE = "&'\u309A'<<'\uFF9E'<<'\uFF9F'"
 
 
-def voiced_mark_rule(probe):
+def check_voiced_marks(probe, rules):
+    """Stops where Windows or the composed `rules` weigh the voiced sound marks
+    otherwise than the key maker takes them to."""
     keys = [sections(k)[:3] for k in probe_keys(probe, DEFAULT_LOCALE, VOICED_PROBE)]
     if not (keys[0] < keys[1] < keys[2] < keys[3] and keys[4] == keys[2] and keys[5] == keys[3]):
         sys.exit("derive_rules: Windows no longer weighs the voiced sound marks as expected")
-    c = collator(VOICED_RULE)
-    got = [c.getSortKey(x) for x in VOICED_PROBE[:4]]
-    if not all(icu_relation(got[i], got[i + 1]) == "<<" for i in range(3)):
-        sys.exit("derive_rules: ICU does not take the voiced sound mark rule as expected")
-    return VOICED_RULE
+    c = collator(rules)
+    got = [icu_key(c, x) for x in VOICED_PROBE]
+    if not (all(icu_relation(got[i], got[i + 1]) == "<<" for i in range(3)) and
+            got[4] == got[2] and got[5] == got[3]):
+        sys.exit("derive_rules: the composed rules weigh the voiced sound marks otherwise")
 
 
 FRENCH_PROBE = ["cote", "côte", "coté", "côté"]
@@ -999,26 +1006,32 @@ def main():
     # Accents alone first: the letters' rules that follow may then re-tailor the
     # accented letters their canonical closure reaches.
     weights = mark_weights(args.probe, DEFAULT_LOCALE, default_table)
-    default_rules = diacritic_rules(weights, reorder)
-    default_rules += single_rules(order, single, "\n".join(default_rules) + "\n" + reorder,
-                                  weights)
+
+    # Composed as the key maker composes them: with the stand-ins' rules, which place
+    # the voiced sound marks, and the script order last.
+    def composed(rules):
+        return CPP.compose("", "", False, "\n".join(rules), "", reorder)
+
+    default_rules = diacritic_rules(weights, composed([]))
+    default_rules += single_rules(order, single, composed(default_rules), weights)
     default_rules += expansion_rules(
         single, expansions, lambda s: probe_keys(args.probe, DEFAULT_LOCALE, s),
-        "\n".join(default_rules) + "\n" + reorder)
-    default_rules.append(voiced_mark_rule(args.probe))
+        composed(default_rules))
+    check_voiced_marks(args.probe, composed(default_rules))
     default_rules += lowering_marks(args.probe, DEFAULT_LOCALE, default_table,
-                                    "\n".join(default_rules) + "\n" + reorder)
+                                    composed(default_rules))
     default_rules += mark_apart_rules(args.probe, DEFAULT_LOCALE, default_table,
-                                      "\n".join(default_rules) + "\n" + reorder)
-    suppression = root_suppressions("\n".join(default_rules) + "\n" + reorder, pairs, windows)
+                                      composed(default_rules))
+    suppression = root_suppressions(composed(default_rules), pairs, windows)
     if suppression:
         default_rules.insert(0, suppression)
+    triples = windows_triples(args.probe, DEFAULT_LOCALE, windows)
     default_rules += apart_rules(args.probe, DEFAULT_LOCALE, default_table,
-                                 "\n".join(default_rules) + "\n" + reorder, pairs, windows)
+                                 composed(default_rules), pairs, windows, triples)
     rules_text = "\n".join(default_rules)
-    bad = mismatches(rules_text + "\n" + reorder, order, single)
-    contractions = {**windows, **windows_triples(args.probe, DEFAULT_LOCALE, windows)}
-    bad += string_mismatches(rules_text + "\n" + reorder, string_probes(order, contractions),
+    bad = mismatches(composed(default_rules), order, single)
+    contractions = {**windows, **triples}
+    bad += string_mismatches(composed(default_rules), string_probes(order, contractions),
                              lambda s: probe_keys(args.probe, DEFAULT_LOCALE, s))
     print("default: %d characters, %d rules, %d pairs still differ" %
           (len(order), len(default_rules), len(bad)), file=sys.stderr)
@@ -1094,9 +1107,10 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
         extra = []
     marked, joined = marked_contractions(probe, name, ansi, windows)
     extra += marked
-    extra += apart_rules(probe, name, table, composed(extra), pairs, windows, joined)
+    triples = windows_triples(probe, name, windows)
+    extra += apart_rules(probe, name, table, composed(extra), pairs, windows, triples, joined)
     bad = mismatches(composed(extra), order, single)
-    contractions = {**windows, **windows_triples(probe, name, windows)}
+    contractions = {**windows, **triples}
     # Only what the Windows build can meet under the locale: its code page's text.
     probes = {t: x for t, x in string_probes(order, contractions).items()
               if code_page_form(t, ansi) is not None}

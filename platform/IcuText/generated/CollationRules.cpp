@@ -1972,13 +1972,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ö'<'å'
 &[before 2]'å͏̍'<<'aa'
 &'th'='þ'
-&'oe'='œ'
-&'a͏à'='aà'
-&'a͏á'='aá'
-&'a͏â'='aâ'
-&'a͏ã'='aã'
-&'a͏ä'='aä'
-&'a͏å'='aå')rules"},
+&'oe'='œ')rules"},
     {.name = "dsb-DE",
      .icuLocale = "dsb_DE",
      .backwards = false,
@@ -3136,27 +3130,9 @@ constexpr LocaleOrder kLocaleTable[] = {
      .wordSort = {},
      .lengthMarks = U"",
      .rules = R"rules(&'ţ'<'™'
-&'c͏ś'='cś'
-&'c͏ş'='cş'
-&'c͏š'='cš'
-&'d͏ź'='dź'
-&'d͏ż'='dż'
-&'d͏ž'='dž'
-&'g͏ý'='gý'
-&'l͏ý'='lý'
-&'n͏ý'='ný'
-&'s͏ź'='sź'
-&'s͏ż'='sż'
-&'s͏ž'='sž'
-&'t͏ý'='tý'
-&'z͏ś'='zś'
-&'z͏ş'='zş'
-&'z͏š'='zš'
 &'c͏cs'='ccs'
 &'d͏dz'='ddz'
-&'dz͏ś'='dzś'
-&'dz͏ş'='dzş'
-&'dz͏š'='dzš'
+&'d͏dzs'='ddzs'
 &'g͏gy'='ggy'
 &'l͏ly'='lly'
 &'n͏ny'='nny'
@@ -3588,13 +3564,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ö'<'å'
 &[before 2]'å͏̍'<<'aa'
 &'th'='þ'
-&'oe'='œ'
-&'a͏à'='aà'
-&'a͏á'='aá'
-&'a͏â'='aâ'
-&'a͏ã'='aã'
-&'a͏ä'='aä'
-&'a͏å'='aå')rules"},
+&'oe'='œ')rules"},
     {.name = "km-KH",
      .icuLocale = "km_KH",
      .backwards = false,
@@ -4984,22 +4954,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ㆀ'<'ㆁ'
 &'ㆁ'<'ㆂ'
 &'ㆂ'<'ㆃ'
-&'핑'<'ㆄ'
-&'n͏ĝ'='nĝ'
-&'n͏ğ'='nğ'
-&'n͏ġ'='nġ'
-&'n͏ģ'='nģ'
-&'n͏ǧ'='nǧ'
-&'n͏ǵ'='nǵ'
-&'n͏ḡ'='nḡ'
-&'w͏ĥ'='wĥ'
-&'w͏ȟ'='wȟ'
-&'w͏ḣ'='wḣ'
-&'w͏ḥ'='wḥ'
-&'w͏ḧ'='wḧ'
-&'w͏ḩ'='wḩ'
-&'w͏ḫ'='wḫ'
-&'w͏ẖ'='wẖ')rules"},
+&'핑'<'ㆄ')rules"},
     {.name = "mk-MK",
      .icuLocale = "mk_MK",
      .backwards = false,
@@ -6038,13 +5993,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ö'<'å'
 &[before 2]'å͏̍'<<'aa'
 &'th'='þ'
-&'oe'='œ'
-&'a͏à'='aà'
-&'a͏á'='aá'
-&'a͏â'='aâ'
-&'a͏ã'='aã'
-&'a͏ä'='aä'
-&'a͏å'='aå')rules"},
+&'oe'='œ')rules"},
     {.name = "ne-NP",
      .icuLocale = "ne_NP",
      .backwards = false,
@@ -6156,13 +6105,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ö'<'å'
 &[before 2]'å͏̍'<<'aa'
 &'th'='þ'
-&'oe'='œ'
-&'a͏à'='aà'
-&'a͏á'='aá'
-&'a͏â'='aâ'
-&'a͏ã'='aã'
-&'a͏ä'='aä'
-&'a͏å'='aå')rules"},
+&'oe'='œ')rules"},
     {.name = "oc-FR",
      .icuLocale = "oc_FR",
      .backwards = true,
@@ -7997,11 +7940,7 @@ constexpr LocaleOrder kLocaleTable[] = {
      .backwards = false,
      .wordSort = {},
      .lengthMarks = U"",
-     .rules = R"rules(&'xh͏́'='ý'
-&'l͏ĺ'='lĺ'
-&'l͏ľ'='lľ'
-&'r͏ŕ'='rŕ'
-&'r͏ř'='rř')rules"},
+     .rules = R"rules(&'xh͏́'='ý')rules"},
     {.name = "sq-MK",
      .icuLocale = "sq_MK",
      .backwards = false,
@@ -9769,24 +9708,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ph'<<'pḥ'
 &'qu'<<'qủ'<<'qũ'<<'qụ'
 &'th'<<'tḥ'
-&'tr'<<'tṛ'<<'tŕ'
-&'g͏í'='gí'
-&'g͏î'='gî'
-&'g͏ï'='gï'
-&'g͏ḯ'='gḯ'
-&'q͏ù'='qù'
-&'q͏ú'='qú'
-&'q͏û'='qû'
-&'q͏ü'='qü'
-&'q͏ư'='qư'
-&'q͏ǘ'='qǘ'
-&'q͏ǜ'='qǜ'
-&'q͏ṹ'='qṹ'
-&'q͏ứ'='qứ'
-&'q͏ừ'='qừ'
-&'q͏ử'='qử'
-&'q͏ữ'='qữ'
-&'q͏ự'='qự')rules"},
+&'tr'<<'tṛ'<<'tŕ')rules"},
     {.name = "wo-SN",
      .icuLocale = "wo_SN",
      .backwards = true,
@@ -10500,7 +10422,6 @@ extern const char* const kDefaultRules = R"rules([suppressContractions [\u00B7]]
 &'bq'='㏃'
 &'gy'='㏉'
 &'sv'='㏜'
-&'゚'<<'ﾞ'<<'ﾟ'
 &'ํ͏า'='ํา')rules";
 
 } // namespace platform::icu_text

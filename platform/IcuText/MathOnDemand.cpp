@@ -2,7 +2,7 @@
 // library on the first call.
 //
 // ICU's code names a few functions of the math library (in number formatting and
-// the dictionary-free line breaker), none of which ordering or decoding lines
+// the line breaker's neural model), none of which ordering or decoding lines
 // calls; the program's own one call takes a square root of a positive number,
 // which the compiler does inline. Taking them from the math library at link time
 // would have the loader open, map and bind that library at every start, a

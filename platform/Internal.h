@@ -43,9 +43,6 @@ namespace internal {
 
 // ---------------------------------------------------------------- shared helpers
 
-// Full path of the running executable (Process.cpp).
-std::string ProgramPath();
-
 // Standard output is written out as the program ends, through the checked path...
 void FlushStandardOutput();
 // ...and by the error report, which must not fail in turn (Files.cpp).

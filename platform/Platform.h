@@ -49,9 +49,13 @@ using TextBuffer = std::vector<char, UninitializedAllocator<char>>;
 // program as failed calls, standard output gets its buffer.
 void StartProgram();
 
-// The command-line parameters, number 0 being the program's own path.
+// The command-line parameters, number 0 being the program's name as it was started.
 using ParameterList = std::vector<std::string>;
 ParameterList ProgramParameters(int argc, char** argv);
+
+// Full path of the running executable, asked of the system when called: only the
+// help screen shows it, and on Linux asking costs a twentieth of a short run.
+std::string ProgramPath();
 
 // How the system's executables end: ".exe", or nothing.
 std::string_view ExecutableSuffix();

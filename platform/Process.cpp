@@ -103,16 +103,15 @@ void StartProgram() {
 
 ParameterList ProgramParameters(int argc, char** argv) {
     ParameterList parameters = internal::NativeParameters(argc, argv);
-    // Number 0 is the running executable's full path, however the program was started.
+    // The switches are read from number 1 on, whatever started the program.
     if (parameters.empty())
         parameters.emplace_back();
-    parameters[0] = internal::ProgramPath();
     return parameters;
 }
 
-std::string internal::ProgramPath() {
+std::string ProgramPath() {
     char path[4096];
-    return std::string(path, ModulePath(path, sizeof path));
+    return std::string(path, internal::ModulePath(path, sizeof path));
 }
 
 [[noreturn]] void ExitProgram(int code) {

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
     if (request == switches::HelpRequest::NoHelp || request == switches::HelpRequest::NoParameters)
         quorle::RunFilter(parameters);
     else
-        quorle::ShowHelp(request, parameters[0]);
+        quorle::ShowHelp(request, platform::ProgramPath());
 }

@@ -530,11 +530,16 @@ def icu_data_hidden(context):
         f.write(os.path.realpath(found.group(1)))
 
 
-def without_icu_data(context):
-    """Runs the program with ICU's data library replaced by an empty file."""
-    with open(context.path("icu-data")) as f:
-        library = f.read()
-    return ["unshare", "-m", "sh", "-c", 'mount --bind /dev/null "$0" && exec "$@"', library]
+def icu_data_replaced_by(name):
+    """Runs the program with ICU's data library replaced by `name`: a path, or a file
+    of the case."""
+    def run_as(context):
+        with open(context.path("icu-data")) as f:
+            library = f.read()
+        stand_in = name if os.path.isabs(name) else context.path(name)
+        return ["unshare", "-m", "sh", "-c", 'mount --bind "$0" "$1" && shift && exec "$@"',
+                stand_in, library]
+    return run_as
 
 
 def locale_of_the_run(name, source, charmap):
@@ -1470,9 +1475,17 @@ CASES = [
     # Without ICU's data nothing can be decoded or ordered, nor every report written:
     # the program stops before it starts, as the system's loader does for a missing
     # library, in a two-byte code set as well.
-    Case("without ICU's data library the program does not start", args=["/Iin.txt"],
-         files={"in.txt": FRUIT}, env={"LC_ALL": "ja_JP.SJIS"}, platforms=("linux",),
-         setup=icu_data_hidden, run_as=without_icu_data,
-         expect=Expect(code=127, stdout=b"", stderr=re.compile(
-             rb"quorle: error while loading shared libraries: \S*libicudata\.so\.[0-9]+: [^\n]+\n"))),
+    # The program maps the library's file itself and falls back on the loader, whose
+    # message it gives: an empty file, and one that is no library at all.
+    *(Case(f"without ICU's data library the program does not start ({what})",
+           args=["/Iin.txt"], files={"in.txt": FRUIT, "text.txt": b"not a library\n" * 500},
+           env={"LC_ALL": "ja_JP.SJIS"}, platforms=("linux",),
+           setup=icu_data_hidden, run_as=icu_data_replaced_by(stand_in),
+           expect=Expect(code=127, stdout=b"", stderr=re.compile(
+               rb"quorle: error while loading shared libraries: \S*libicudata\.so\.[0-9]+: [^\n]+\n")))
+      for what, stand_in in [("empty", "/dev/null"), ("no library", "text.txt")]),
+    # With the loader's search path set, the loader finds the library as it would.
+    Case("ICU's data found by the loader when its search path is set", args=["/Iin.txt"],
+         files={"in.txt": FRUIT}, env={"LD_LIBRARY_PATH": "/nonexistent"}, platforms=("linux",),
+         expect=Expect(stdout=FRUIT_SORTED)),
 ]

@@ -45,13 +45,11 @@ TEST(WindowsCommandLine, Splits) {
             << testing::PrintToString(c.line);
 }
 
-TEST(WindowsCommandLine, ParameterZeroIsTheModulePath) {
+TEST(WindowsCommandLine, ProgramPathIsTheModulePath) {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    platform::ParameterList parameters = platform::ProgramParameters(0, nullptr);
-    ASSERT_FALSE(parameters.empty());
-    EXPECT_EQ(parameters[0], std::string(path, length));
-    EXPECT_EQ(parameters[0], platform::internal::ProgramPath());
+    EXPECT_EQ(platform::ProgramPath(), std::string(path, length));
+    EXPECT_FALSE(platform::ProgramParameters(0, nullptr).empty());
 }
 
 // Code page 1252.

@@ -258,15 +258,16 @@ struct KeyMaker::State {
     // Where a line's weighing stands.
     struct Weighing {
         WeighedLine& out;
-        UChar* end;                // of the text written so far
-        UChar* limit;              // of the room made for it
-        std::uint32_t place = 0;   // weighed characters so far, for word sort
-        UChar32 previous = -1;     // the last character given to ICU
-        Kana previousKana{};       // and its kana, when it was one
-        bool lowerBefore = false;  // the character before the next units is lower-case
-        unsigned leadingMarks = 0; // the sum of the voiced marks before any weighed character
-        unsigned loneMarks = 0;    // and of those of kLoneMarks, of the first one's script
-        unsigned loneScript = 0;
+        UChar* end;               // of the text written so far
+        UChar* limit;             // of the room made for it
+        std::uint32_t place = 0;  // weighed characters so far, for word sort
+        UChar32 previous = -1;    // the last character given to ICU
+        Kana previousKana{};      // and its kana, when it was one
+        bool lowerBefore = false; // the character before the next units is lower-case
+        // The sums of the marks before any weighed character, in one word for one test
+        // at the line's end: the voiced marks' in the low byte, and above it, for those
+        // of kLoneMarks, their stand-in less kLoneMarkStandIns (0 for none).
+        std::uint32_t leadingMarks = 0;
         std::size_t capitals = 0; // the ASCII capitals the units weighed so far end in
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
@@ -441,10 +442,12 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             return c;
         });
     }
-    if (w.leadingMarks != 0)
-        PlaceLeadingMarks(w, MarkSumForIcu(std::min(w.leadingMarks, kLastMarkSum)));
-    if (w.loneMarks != 0)
-        PlaceLeadingMarks(w, LoneMarkSumForIcu(w.loneScript, w.loneMarks));
+    if (w.leadingMarks != 0) {
+        if ((w.leadingMarks & 0xFF) != 0)
+            PlaceLeadingMarks(w, MarkSumForIcu(w.leadingMarks & 0xFF));
+        if ((w.leadingMarks >> 8) != 0)
+            PlaceLeadingMarks(w, kLoneMarkStandIns + (w.leadingMarks >> 8));
+    }
     out.length = std::size_t(w.end - text.data());
 }
 
@@ -646,7 +649,8 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
     while (last != start && HoldsNoAccent(last[-1]))
         --last;
     if (last == start) {
-        w.leadingMarks += weight;
+        const std::uint32_t voiced = std::min((w.leadingMarks & 0xFF) + weight, kLastMarkSum);
+        w.leadingMarks = (w.leadingMarks & ~0xFFu) | voiced;
         return;
     }
     unsigned sum = 2; // the accent weight of the character the marks are on, as most have
@@ -693,9 +697,12 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) {
     while (last != start && HoldsNoAccent(last[-1]))
         --last;
     if (last == start) {
-        if (w.loneMarks == 0)
-            w.loneScript = mark.script;
-        w.loneMarks = std::min(w.loneMarks + mark.weight, LastLoneMarkSum(w.loneScript));
+        // The marks after the first add to the sum of its script.
+        const std::uint32_t lone = w.leadingMarks >> 8;
+        const unsigned script = lone == 0 ? mark.script : lone >> 8;
+        const unsigned sum = std::min((lone & 0xFF) + mark.weight, LastLoneMarkSum(script));
+        w.leadingMarks = (w.leadingMarks & 0xFF) |
+                         std::uint32_t(LoneMarkSumForIcu(script, sum) - kLoneMarkStandIns) << 8;
         return;
     }
     Put(w, UChar32(mark.mark));

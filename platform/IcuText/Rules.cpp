@@ -90,6 +90,8 @@ std::u16string LoneMarkRules() {
     for (const LoneMark& first : kLoneMarks) {
         if (&first != kLoneMarks && (&first)[-1].script == first.script)
             continue; // the script's marks are placed from its first
+        const bool third = kLoneMarkLevels[first.script] == 3;
+        const char16_t* const after = third ? u"<<<" : u"<<";
         unsigned lightest = 0xFF, heaviest = 0;
         for (const LoneMark& m : kLoneMarks) {
             if (m.script == first.script) {
@@ -106,15 +108,15 @@ std::u16string LoneMarkRules() {
             if (next == nullptr) {
                 rules += u'&';
                 AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum - 1));
-                rules += sum == heaviest + 3 ? u"<<" : u"<<<";
+                rules += sum == heaviest + 3 ? after : u"<<<";
             } else if (next->weight + 2u == sum) {
                 rules += u'&';
                 AppendCodePoint(rules, next->mark);
                 rules += u'=';
             } else {
-                rules += u"&[before 2]";
+                rules += third ? u"&[before 3]" : u"&[before 2]";
                 AppendCodePoint(rules, next->mark);
-                rules += u"<<";
+                rules += after;
             }
             AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum));
             rules += u'\n';

@@ -179,6 +179,10 @@ CHAINS = [
                      "ְְz", "zְְ", "א", "ְא", "אְ", "אׂ", "ְאא"]),
     ("th_TH.UTF-8", ["z", "่z", "้z", "Z่", "=", "๊z", "์z", "Z์", "ก", "่ก", "ก่", "เก", "่เก",
                      "เก่"]),
+    # The same under ICU's Arabic tailoring, which weighs the Arabic marks at the
+    # third level.
+    ("ar_SA.UTF-8", ["z", "ًz", "ٌz", "Zً", "Zٌ", "ْz", "ّz", "Zْ", "Zّ", "ا", "ًا", "اً",
+                     "اّ"]),
     ("nb_NO.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa"]),
     ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
     ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),

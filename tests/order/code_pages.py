@@ -69,7 +69,7 @@ LANGUAGES: Dict[str, Language] = {
     "cp1253": code_page_language("el_GR.UTF-8", ("UTF-8", "CP1253"), core=False),
     "cp1254": code_page_language("tr_TR.UTF-8", ("UTF-8", "CP1254")),
     "cp1255": code_page_language("he_IL.UTF-8", ("UTF-8", "CP1255")),
-    "cp1256": code_page_language("ar_SA.UTF-8", ("UTF-8", "CP1256"), core=False),
+    "cp1256": code_page_language("ar_SA.UTF-8", ("UTF-8", "CP1256")),
     "cp1257": code_page_language("lt_LT.UTF-8", ("UTF-8", "CP1257")),
     "cp1258": code_page_language("vi_VN.UTF-8", ("UTF-8", "CP1258"), core=False),
     "cp874": code_page_language("th_TH.UTF-8"),

@@ -102,8 +102,9 @@ constexpr char32_t kFirstLoneMark = 0x05B0, kLastLoneMark = 0x0E4D;
 // it goes before at that level, and is lighter at the third.)
 constexpr unsigned kLoneMarkLevels[] = {2, 2, 3};
 // The greatest sum given a stand-in of its own: two of the script's heaviest marks on a
-// letter; a greater sum is left at it. (ICU has room for only so many weights between
-// two of its own.)
+// letter, or the byte's top; a greater sum is left at it. (ICU has room for only so
+// many weights between two of its own. The system's byte wraps instead: two Arabic
+// marks weigh less than one; left so.)
 constexpr unsigned LastLoneMarkSum(unsigned script) {
     unsigned heaviest = 0;
     for (const LoneMark& m : kLoneMarks)

@@ -23,9 +23,11 @@
 //
 // Where ICU would read a text otherwise than that order, the key maker hands it
 // something that ICU reads alike: a run of voiced marks as one character for the sum
-// of their weights (MarkSumForIcu), a length mark after a word-sort character as a
-// stand-in for that character, and a joiner wherever case, or an accented letter,
-// parts letters that ICU would take as one (WeighUnits, PartCapitals, PartAccented).
+// of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
+// such marks before any character (kLoneMarks), a length mark after a word-sort
+// character as a stand-in for that character, and a joiner wherever case, or an
+// accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,
+// PartAccented).
 //
 // Both sections are left out when empty, so that most keys are ICU's alone; ICU's
 // key ends in 00, below the 01 that starts them, so a line without them comes first.

@@ -21,6 +21,14 @@ char32_t VoicedMarkFor(char32_t c) {
     }
 }
 
+const LoneMark* LoneMarkOf(char32_t c) {
+    if (c < kFirstLoneMark || c > kLastLoneMark)
+        return nullptr;
+    auto at = std::lower_bound(std::begin(kLoneMarks), std::end(kLoneMarks), c,
+                               [](const LoneMark& m, char32_t x) { return m.mark < x; });
+    return at != std::end(kLoneMarks) && at->mark == c ? at : nullptr;
+}
+
 bool IsIgnored(char32_t c) {
     return std::binary_search(std::begin(kIgnored), std::end(kIgnored), c);
 }

@@ -5,6 +5,7 @@
 
 #include "IcuText/CollationRules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,56 @@ inline char32_t MarkSumForIcu(unsigned sum) {
     constexpr char32_t kOwn[] = {0x3099, 0x309A, 0xFF9E, 0xFF9F};
     return sum < kFirstMarkSumStandIn ? kOwn[sum - 3] : kMarkSumStandIns + sum;
 }
+
+// The marks of the Hebrew and Thai code pages (and the Hebrew paseq, weighed as one),
+// with the accent weight the system gives each (measured through LCMapStringA). As
+// the voiced marks do, such marks add their weights up onto the accent weight of the
+// character before them (2 for most), or onto 0 where no character is weighed before
+// them, as one accent weight of the line, kept in a byte. ICU weighs one mark after a
+// letter in the order of the sums, but each mark apart, and a mark alike wherever it
+// stands. So where the system adds, the key maker hands ICU one stand-in for the sum
+// (after the first weighed character for marks before any); for each script and each
+// sum from its lightest mark's weight on, the rules place one among that script's
+// marks after a letter (Rules.cpp), at the level of ICU's weight of them
+// (kLoneMarkLevels).
+struct LoneMark {
+    char32_t mark;
+    std::uint8_t weight, script;
+};
+constexpr LoneMark kLoneMarks[] = {
+    {0x05B0, 0x23, 0}, {0x05B1, 0x24, 0}, {0x05B2, 0x25, 0}, {0x05B3, 0x26, 0}, {0x05B4, 0x27, 0},
+    {0x05B5, 0x28, 0}, {0x05B6, 0x29, 0}, {0x05B7, 0x2A, 0}, {0x05B8, 0x2B, 0}, {0x05B9, 0x2D, 0},
+    {0x05BB, 0x2E, 0}, {0x05BC, 0x2F, 0}, {0x05BD, 0x30, 0}, {0x05BF, 0x31, 0}, {0x05C0, 0x32, 0},
+    {0x05C1, 0x33, 0}, {0x05C2, 0x34, 0}, {0x064B, 0xDD, 2}, {0x064C, 0xDE, 2}, {0x064D, 0xDF, 2},
+    {0x064E, 0xE0, 2}, {0x064F, 0xE1, 2}, {0x0650, 0xE2, 2}, {0x0651, 0xE4, 2}, {0x0652, 0xE3, 2},
+    {0x0E47, 0x08, 1}, {0x0E48, 0x03, 1}, {0x0E49, 0x04, 1}, {0x0E4A, 0x05, 1}, {0x0E4B, 0x06, 1},
+    {0x0E4C, 0x09, 1}, {0x0E4D, 0x07, 1},
+};
+constexpr char32_t kFirstLoneMark = 0x05B0, kLastLoneMark = 0x0E4D;
+// The level the stand-ins of each script are placed at: ICU's Arabic tailoring weighs
+// the Arabic marks at the third, where only a third-level stand-in can go before them.
+// (The default table weighs them at the second: there a stand-in ties with the mark
+// it goes before at that level, and is lighter at the third.)
+constexpr unsigned kLoneMarkLevels[] = {2, 2, 3};
+// The greatest sum given a stand-in of its own: two of the script's heaviest marks on a
+// letter, or the byte's top; a greater sum is left at it. (ICU has room for only so
+// many weights between two of its own. The system's byte wraps instead: two Arabic
+// marks weigh less than one; left so.)
+constexpr unsigned LastLoneMarkSum(unsigned script) {
+    unsigned heaviest = 0;
+    for (const LoneMark& m : kLoneMarks)
+        if (m.script == script && m.weight > heaviest)
+            heaviest = m.weight;
+    return std::min(2 + 2 * heaviest, 0xFFu);
+}
+// The stand-ins, in plane 15's private use area: + 0x100 * the script + the sum.
+constexpr char32_t kLoneMarkStandIns = 0xFFC00;
+inline char32_t LoneMarkSumForIcu(unsigned script, unsigned sum) {
+    return kLoneMarkStandIns + 0x100 * script + sum;
+}
+
+// The entry of kLoneMarks for `c`, nullptr for any other character.
+const LoneMark* LoneMarkOf(char32_t c);
 
 // A length or iteration mark straight after a word-sort character repeats that
 // character, which then weighs as a character of its own, before all punctuation, in

@@ -23,9 +23,11 @@
 //
 // Where ICU would read a text otherwise than that order, the key maker hands it
 // something that ICU reads alike: a run of voiced marks as one character for the sum
-// of their weights (MarkSumForIcu), a length mark after a word-sort character as a
-// stand-in for that character, and a joiner wherever case, or an accented letter,
-// parts letters that ICU would take as one (WeighUnits, PartCapitals, PartAccented).
+// of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
+// such marks before any character (kLoneMarks), a length mark after a word-sort
+// character as a stand-in for that character, and a joiner wherever case, or an
+// accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,
+// PartAccented).
 //
 // Both sections are left out when empty, so that most keys are ICU's alone; ICU's
 // key ends in 00, below the 01 that starts them, so a line without them comes first.
@@ -258,14 +260,17 @@ struct KeyMaker::State {
     // Where a line's weighing stands.
     struct Weighing {
         WeighedLine& out;
-        UChar* end;                // of the text written so far
-        UChar* limit;              // of the room made for it
-        std::uint32_t place = 0;   // weighed characters so far, for word sort
-        UChar32 previous = -1;     // the last character given to ICU
-        Kana previousKana{};       // and its kana, when it was one
-        bool lowerBefore = false;  // the character before the next units is lower-case
-        unsigned leadingMarks = 0; // the sum of the voiced marks before any weighed character
-        std::size_t capitals = 0;  // the ASCII capitals the units weighed so far end in
+        UChar* end;               // of the text written so far
+        UChar* limit;             // of the room made for it
+        std::uint32_t place = 0;  // weighed characters so far, for word sort
+        UChar32 previous = -1;    // the last character given to ICU
+        Kana previousKana{};      // and its kana, when it was one
+        bool lowerBefore = false; // the character before the next units is lower-case
+        // The sums of the marks before any weighed character, in one word for one test
+        // at the line's end: the voiced marks' in the low byte, and above it, for those
+        // of kLoneMarks, their stand-in less kLoneMarkStandIns (0 for none).
+        std::uint32_t leadingMarks = 0;
+        std::size_t capitals = 0; // the ASCII capitals the units weighed so far end in
     };
     // The most UTF-16 units one character is weighed as: up to 8 units of letter and
     // accents, each of which may stand for a character of two units, and a joiner
@@ -313,7 +318,8 @@ struct KeyMaker::State {
     void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
-    static void PlaceLeadingMarks(Weighing& w);
+    static void WeighLoneMark(Weighing& w, const LoneMark& mark);
+    static void PlaceLeadingMarks(Weighing& w, char32_t sum);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
     static void Put(Weighing& w, UChar32 c) {
@@ -438,8 +444,12 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             return c;
         });
     }
-    if (w.leadingMarks != 0)
-        PlaceLeadingMarks(w);
+    if (w.leadingMarks != 0) {
+        if ((w.leadingMarks & 0xFF) != 0)
+            PlaceLeadingMarks(w, MarkSumForIcu(w.leadingMarks & 0xFF));
+        if ((w.leadingMarks >> 8) != 0)
+            PlaceLeadingMarks(w, kLoneMarkStandIns + (w.leadingMarks >> 8));
+    }
     out.length = std::size_t(w.end - text.data());
 }
 
@@ -641,7 +651,8 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
     while (last != start && HoldsNoAccent(last[-1]))
         --last;
     if (last == start) {
-        w.leadingMarks += weight;
+        const std::uint32_t voiced = std::min((w.leadingMarks & 0xFF) + weight, kLastMarkSum);
+        w.leadingMarks = (w.leadingMarks & ~0xFFu) | voiced;
         return;
     }
     unsigned sum = 2; // the accent weight of the character the marks are on, as most have
@@ -659,17 +670,62 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
     PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
 }
 
-// The sum of the marks before any weighed character goes to ICU after the first that
-// holds an accent: the system compares it with the accent weight of the other line's
-// first character (ﾞH before Hﾞ, after H), which ICU weighs at that place.
-void KeyMaker::State::PlaceLeadingMarks(Weighing& w) {
+// A mark of kLoneMarks: after a mark of its script, or the stand-in for such marks,
+// both go to ICU as the stand-in for their sum; with no character that holds an
+// accent before it, it is summed apart, as the voiced marks there are.
+void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) {
+    UChar* const start = w.out.buffer.data();
+    if (w.end != start) {
+        const LoneMark* before = LoneMarkOf(w.end[-1]);
+        if (before != nullptr && before->script == mark.script) {
+            --w.end; // the mark before gives way to the stand-in for both
+            Put(w,
+                UChar32(LoneMarkSumForIcu(mark.script, std::min(2u + before->weight + mark.weight,
+                                                                LastLoneMarkSum(mark.script)))));
+            return;
+        }
+        if (w.end - start >= 2 && U16_IS_TRAIL(w.end[-1]) && U16_IS_LEAD(w.end[-2])) {
+            const char32_t c = char32_t(U16_GET_SUPPLEMENTARY(w.end[-2], w.end[-1]));
+            const char32_t first = LoneMarkSumForIcu(mark.script, 0);
+            if (c > first && c <= first + LastLoneMarkSum(mark.script)) {
+                w.end -= 2;
+                Put(w, UChar32(first + std::min(unsigned(c - first) + mark.weight,
+                                                LastLoneMarkSum(mark.script))));
+                return;
+            }
+        }
+    }
+    UChar* last = w.end;
+    while (last != start && HoldsNoAccent(last[-1]))
+        --last;
+    if (last == start) {
+        // The marks after the first add to the sum of its script.
+        const std::uint32_t lone = w.leadingMarks >> 8;
+        const unsigned script = lone == 0 ? mark.script : lone >> 8;
+        const unsigned sum = std::min((lone & 0xFF) + mark.weight, LastLoneMarkSum(script));
+        w.leadingMarks = (w.leadingMarks & 0xFF) |
+                         std::uint32_t(LoneMarkSumForIcu(script, sum) - kLoneMarkStandIns) << 8;
+        return;
+    }
+    Put(w, UChar32(mark.mark));
+}
+
+// The stand-in for a sum of marks before any weighed character goes to ICU after the
+// first that holds an accent: the system compares the sum with the accent weight of
+// the other line's first character (ﾞH before Hﾞ, after H), which ICU weighs at that
+// place. A Thai or Lao vowel written before its consonant is one with it to ICU, so
+// the stand-in goes after both.
+void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     MakeRoom(w, 2);
     UChar* at = w.out.buffer.data();
     while (at != w.end && HoldsNoAccent(*at))
         ++at;
+    if (at != w.end && at + 1 != w.end &&
+        ((*at >= 0x0E40 && *at <= 0x0E44) || (*at >= 0x0EC0 && *at <= 0x0EC4)))
+        ++at;
     if (at != w.end)
         at += U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
-    PutAt(w, at, at, MarkSumForIcu(std::min(w.leadingMarks, kLastMarkSum)));
+    PutAt(w, at, at, sum);
 }
 
 // Puts `c` in place of the units from `from` to `to`, those after them moved up.
@@ -775,6 +831,12 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
 }
 
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
+    if (c >= UChar32(kFirstLoneMark) && c <= UChar32(kLastLoneMark)) {
+        if (const LoneMark* mark = LoneMarkOf(char32_t(c)); mark != nullptr) {
+            WeighLoneMark(w, *mark);
+            return;
+        }
+    }
     c = UChar32(VoicedMarkFor(char32_t(c)));
     if (c == 0xFF9E || c == 0xFF9F) {
         // Part of the character before it: what a mark after it repeats is that one.

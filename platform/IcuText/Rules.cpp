@@ -80,6 +80,51 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
     return chain;
 }
 
+// The stand-ins for the sums of the marks of kLoneMarks, script by script: a sum
+// weighs as the mark after a letter whose weight it is (2 + the mark's), else just
+// before the first heavier one, else after the stand-in of the sum before it: the
+// first such apart at the second level, the rest at the third, as ICU's room between
+// the last of a script's marks and the next of its own is small.
+std::u16string LoneMarkRules() {
+    std::u16string rules;
+    for (const LoneMark& first : kLoneMarks) {
+        if (&first != kLoneMarks && (&first)[-1].script == first.script)
+            continue; // the script's marks are placed from its first
+        const bool third = kLoneMarkLevels[first.script] == 3;
+        const char16_t* const after = third ? u"<<<" : u"<<";
+        unsigned lightest = 0xFF, heaviest = 0;
+        for (const LoneMark& m : kLoneMarks) {
+            if (m.script == first.script) {
+                lightest = std::min(lightest, unsigned(m.weight));
+                heaviest = std::max(heaviest, unsigned(m.weight));
+            }
+        }
+        for (unsigned sum = lightest; sum <= LastLoneMarkSum(first.script); ++sum) {
+            const LoneMark* next = nullptr; // the lightest mark after a letter not below the sum
+            for (const LoneMark& m : kLoneMarks)
+                if (m.script == first.script && m.weight + 2u >= sum &&
+                    (next == nullptr || m.weight < next->weight))
+                    next = &m;
+            if (next == nullptr) {
+                rules += u'&';
+                AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum - 1));
+                rules += sum == heaviest + 3 ? after : u"<<<";
+            } else if (next->weight + 2u == sum) {
+                rules += u'&';
+                AppendCodePoint(rules, next->mark);
+                rules += u'=';
+            } else {
+                rules += third ? u"&[before 3]" : u"&[before 2]";
+                AppendCodePoint(rules, next->mark);
+                rules += after;
+            }
+            AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum));
+            rules += u'\n';
+        }
+    }
+    return rules;
+}
+
 // The stand-ins the key maker hands ICU for what the system weighs as one (see
 // CharacterClasses.h): the sums of voiced marks, in the order of the sums from the
 // semi-voiced mark of ICU's own voiced kana (4) on, and the repeated word-sort
@@ -95,7 +140,7 @@ std::u16string StandInRules() {
         rules += u'<';
         AppendCodePoint(rules, kRepeatedWordSortStandIns + high);
     }
-    return rules + u'\n';
+    return rules + u'\n' + LoneMarkRules();
 }
 
 } // namespace

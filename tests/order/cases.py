@@ -172,6 +172,17 @@ CHAINS = [
     # nikhahit and sara aa are an accent and a vowel, not sara am.
     ("th_TH.UTF-8", ["ต์", "ต", "ติ์", "ติ", "ติด", "ทา", "ท่า", "ทํา", "ทําปฏิกิริยา", "ท่าอากาศยาน",
                      "ทำ"]),
+    # A Hebrew or Thai mark with no character before it weighs its own accent weight,
+    # against the other line's first accent (a mark after a letter adds 2 to its own),
+    # and marks before the first character add up.
+    ("he_IL.UTF-8", ["z", "ְz", "-ְz", "ֱz", "Zְ", "=", "ֲz", "׀z", "ׁz", "ׂz", "=", "Z׀", "Zׂ",
+                     "ְְz", "zְְ", "א", "ְא", "אְ", "אׂ", "ְאא"]),
+    ("th_TH.UTF-8", ["z", "่z", "้z", "Z่", "=", "๊z", "์z", "Z์", "ก", "่ก", "ก่", "เก", "่เก",
+                     "เก่"]),
+    # The same under ICU's Arabic tailoring, which weighs the Arabic marks at the
+    # third level.
+    ("ar_SA.UTF-8", ["z", "ًz", "ٌz", "Zً", "Zٌ", "ْz", "ّz", "Zْ", "Zّ", "ا", "ًا", "اً",
+                     "اّ"]),
     ("nb_NO.UTF-8", ["ab", "z", "æ", "ä", "ø", "ö", "å", "aa"]),
     ("es_ES.UTF-8", ["c", "ch", "cz", "l", "ll", "lz", "n", "nz", "ñ", "o"]),
     ("pl_PL.UTF-8", ["a", "az", "ą", "b", "z", "zz", "ź", "ż"]),

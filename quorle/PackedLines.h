@@ -7,6 +7,7 @@
 
 #include "platform/Threads.h"
 #include "quorle/LineList.h"
+#include "quorle/VarInts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,8 +43,8 @@ class PackedLines {
                     starts.push_back(bytes.size());
                 }
                 const Line& line = lines[i];
-                Put(line.Offset() - lineEnd, bytes);
-                Put(line.Length(), bytes);
+                PutVarInt(line.Offset() - lineEnd, bytes);
+                PutVarInt(line.Length(), bytes);
                 lineEnd = line.Offset() + line.Length();
             }
             for (std::size_t g = first; g < last; ++g)
@@ -58,8 +59,8 @@ class PackedLines {
         const std::uint8_t* at = groups[g].bytes;
         std::size_t lineEnd = groups[g].textStart;
         for (std::size_t i = begin; i < end; ++i) {
-            const std::size_t offset = lineEnd + Take(at);
-            const std::size_t length = Take(at);
+            const std::size_t offset = lineEnd + TakeVarInt(at);
+            const std::size_t length = TakeVarInt(at);
             *out++ = Line(offset, length);
             lineEnd = offset + length;
         }
@@ -68,22 +69,6 @@ class PackedLines {
     std::size_t Count() const { return count; }
 
   private:
-    // Seven bits a byte, the high bit on each byte that has more after it.
-    static void Put(std::size_t value, std::vector<std::uint8_t>& bytes) {
-        for (; value >= 0x80; value >>= 7)
-            bytes.push_back(std::uint8_t(value | 0x80));
-        bytes.push_back(std::uint8_t(value));
-    }
-    static std::size_t Take(const std::uint8_t*& at) {
-        std::size_t value = 0;
-        for (unsigned bits = 0;; bits += 7) {
-            const std::uint8_t byte = *at++;
-            value |= std::size_t(byte & 0x7F) << bits;
-            if (byte < 0x80)
-                return value;
-        }
-    }
-
     struct Group {
         std::size_t textStart = 0; // where the line before the group ends
         const std::uint8_t* bytes = nullptr;

@@ -2,6 +2,8 @@
 // while the lines are ordered, and the comparison of two entries by their keys.
 #pragma once
 
+#include "quorle/VarInts.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,19 +36,14 @@ static_assert(sizeof(SortEntry) == 16, "the sort moves entries; keep them small"
 // to the key, which is kept where it was made. Keys that long are rare and costly to
 // copy, and so a chunk's records stay far below what a record's offset can reach.
 inline constexpr std::size_t kLongKey = std::size_t(1) << 16;
-inline constexpr std::size_t kMostLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
-static_assert(kChunkLines * (kMostLengthBytes + kLongKey) <= UINT32_MAX,
+static_assert(kChunkLines * (kMostVarIntBytes + kLongKey) <= UINT32_MAX,
               "a chunk's records must be within reach of SortEntry::record");
 
-// A record: the key's length, seven bits a byte with the high bit on each byte that
-// has more after it; then the key's bytes after the prefix, or, for a long key, the
-// address of those bytes.
+// A record: the key's length (VarInts.h); then the key's bytes after the prefix, or, for a long
+// key, the address of those bytes.
 inline void PutRecord(const std::uint8_t* key, std::size_t length,
                       std::vector<std::uint8_t>& records) {
-    std::size_t left = length;
-    for (; left >= 0x80; left >>= 7)
-        records.push_back(std::uint8_t(left | 0x80));
-    records.push_back(std::uint8_t(left));
+    PutVarInt(length, records);
     if (length > kLongKey) {
         const std::uint8_t* rest = key + kPrefixBytes;
         const auto* address = reinterpret_cast<const std::uint8_t*>(&rest);
@@ -58,13 +55,7 @@ inline void PutRecord(const std::uint8_t* key, std::size_t length,
 
 // Reads a record's length and leaves `record` at the key's bytes after the prefix.
 inline std::size_t TakeKey(const std::uint8_t*& record) {
-    std::size_t length = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const std::uint8_t byte = *record++;
-        length |= std::size_t(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            break;
-    }
+    const std::size_t length = TakeVarInt(record);
     if (length > kLongKey) [[unlikely]] {
         const std::uint8_t* rest;
         std::memcpy(&rest, record, sizeof rest);

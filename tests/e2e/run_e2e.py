@@ -12,6 +12,7 @@ compared byte for byte. Ends with "N passed, N failed".
 """
 import argparse
 import concurrent.futures
+import contextlib
 import errno
 import os
 import re
@@ -181,6 +182,32 @@ def compare(expect, result, case, work):
     return problems
 
 
+@contextlib.contextmanager
+def wine_server_held(args):
+    """Under Wine, one copy of the program waits on an open standard input for the
+    whole run. Wine's server ends as its last client does, and a program started in
+    that moment loses its connection ("recvmsg: Connection reset by peer"); with the
+    cases between their programs now and then, a long run meets that moment, and the
+    waiting copy keeps the server up until the run is over."""
+    if args.platform != "windows":
+        yield
+        return
+    env = dict(os.environ)
+    env["LC_ALL"] = env["LANG"] = WINE_LOCALES[args.codepage]
+    holder = subprocess.Popen(shlex.split(args.program), stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              cwd=tempfile.gettempdir(), env=env)
+    # The cases start once a program has run beside it from start to end.
+    subprocess.run(shlex.split(args.program), input=b"", stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, cwd=tempfile.gettempdir(), env=env,
+                   timeout=args.timeout, check=True)
+    try:
+        yield
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=args.timeout)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="command line running quorle")
@@ -205,7 +232,8 @@ def main():
         sys.exit(f"case names used twice: {sorted(duplicated)}")
 
     counts = {"passed": 0, "failed": 0, "skipped": 0}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+    with wine_server_held(args), \
+            concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = {pool.submit(run_case, c, args): c for c in cases}
         for future in concurrent.futures.as_completed(futures):
             case = futures[future]

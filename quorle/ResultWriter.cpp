@@ -11,12 +11,8 @@ namespace quorle {
 void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
                   const std::function<void(std::string_view)>& write, platform::Workers* workers,
                   std::size_t blockBytes) {
-    const std::size_t n = list.lines.size();
-    // Position k of the output is line k of the list, or line n-1-k read backwards.
-    auto lineAt = [&](std::size_t k) { return LineAt(list, descending ? n - 1 - k : k); };
-    auto written = [&](std::size_t k) {
-        return k + 1 == n || !dropDuplicates || !Identical(lineAt(k), lineAt(k + 1));
-    };
+    const OutputPositions output{list, descending, dropDuplicates};
+    const std::size_t n = output.Count();
     // Blocks of output positions, of about `blockBytes` each on average.
     const std::size_t blockLines = std::clamp<std::size_t>(
         blockBytes / (list.text.size() / n + platform::kLineEnd.size()), 1, n);
@@ -25,9 +21,9 @@ void FormatResult(const LineList& list, bool descending, bool dropDuplicates, un
         blocks, threads, workers,
         [&](std::size_t b, std::string& out) {
             for (std::size_t k = b * blockLines, end = std::min(n, k + blockLines); k < end; ++k) {
-                if (!written(k))
+                if (!output.Written(k))
                     continue;
-                out += lineAt(k);
+                out += output.LineAt(k);
                 out += platform::kLineEnd;
             }
         },

@@ -16,23 +16,30 @@ inline bool Identical(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
-// Hands each line to be written to `sink`, in output order: the sorted list, or
-// that list read backwards, with each run of identical neighbours written once when
-// `dropDuplicates` is set. Requires at least one line.
+// The result's positions: position k holds line k of the sorted list, or line n-1-k
+// when descending; with `dropDuplicates` a position whose line is identical to the
+// next position's is not written, so that each run of identical lines is written once.
+struct OutputPositions {
+    const LineList& list;
+    bool descending;
+    bool dropDuplicates;
+
+    std::size_t Count() const { return list.lines.size(); }
+    std::string_view LineAt(std::size_t k) const {
+        return quorle::LineAt(list, descending ? Count() - 1 - k : k);
+    }
+    bool Written(std::size_t k) const {
+        return k + 1 == Count() || !dropDuplicates || !Identical(LineAt(k), LineAt(k + 1));
+    }
+};
+
+// Hands each line to be written to `sink`, in output order.
 template <typename Sink>
 void EmitResult(const LineList& list, bool descending, bool dropDuplicates, Sink&& sink) {
-    const std::size_t n = list.lines.size();
-    if (!descending) {
-        for (std::size_t i = 0; i + 1 < n; ++i)
-            if (!(dropDuplicates && Identical(LineAt(list, i), LineAt(list, i + 1))))
-                sink(LineAt(list, i));
-        sink(LineAt(list, n - 1));
-    } else {
-        for (std::size_t i = n - 1; i >= 1; --i)
-            if (!(dropDuplicates && Identical(LineAt(list, i), LineAt(list, i - 1))))
-                sink(LineAt(list, i));
-        sink(LineAt(list, 0));
-    }
+    const OutputPositions output{list, descending, dropDuplicates};
+    for (std::size_t k = 0; k < output.Count(); ++k)
+        if (output.Written(k))
+            sink(output.LineAt(k));
 }
 
 // The bytes the result takes at most: every line with its line end.

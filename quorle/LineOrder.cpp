@@ -77,6 +77,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Copying a line costs a few nanoseconds: the copies are shared out only when
     // each thread gets many.
     const unsigned copiers = std::min(threads, ThreadsFor(n, 1 << 16));
+    const std::size_t chunks = (n + kChunkLines - 1) >> kChunkShift;
     // While the keys are made and sorted, the run's largest memory, the lines of a
     // large list are held packed, and put in order from there. Packing them costs
     // more than they take in a short run.
@@ -93,7 +94,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
         {
             KeyRecords records;
-            records.chunks.resize((n + kChunkLines - 1) >> kChunkShift);
+            records.chunks.resize(chunks);
             std::vector<KeyArena> arenas(threads);
             std::atomic<std::size_t> next{0};
             const platform::SortKeyMaker model; // opened once, copied by each thread
@@ -126,7 +127,6 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Both reach all over the list, so they are spread over the threads too.
     LineVector sorted(n);
     if (packing) {
-        const std::size_t chunks = (n + kChunkLines - 1) >> kChunkShift;
         workers->Run(copiers, [&](unsigned t) {
             std::vector<Line> lines(kChunkLines);
             for (std::size_t c = platform::ShareStart(chunks, t, copiers),

@@ -9,8 +9,9 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
                         UseCompiled use, CasedContractionsOfOrder* casedContractions) {
     if (U_FAILURE(status))
         return nullptr;
-    const CompiledOrder compiled =
-        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}, {}};
+    const CompiledOrder compiled = use == UseCompiled::Yes
+                                       ? CompiledOrderOf(order)
+                                       : CompiledOrder{nullptr, 0, {}, {}, nullptr};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -21,7 +22,8 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
             if (casedContractions != nullptr)
-                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters};
+                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters,
+                                      compiled.simpleUnits};
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.

@@ -16,7 +16,8 @@
 // Its translation units: CodeSets.cpp (code sets, decoding, the locale's code set),
 // KeyMaker.cpp, CharacterClasses.cpp (the classes of characters the key maker and
 // the rules go by, which CharacterClasses.h declares), Rules.cpp (the rules of an
-// order, composed), Collators.cpp (an
+// order, composed), SimpleKeys.cpp (the keys the key maker writes without ICU's
+// call, and the units they may hold, found at build time), Collators.cpp (an
 // order's collator, from its binary or its rules), generated/CollationRules.cpp
 // (the tables, written by tools/collation/derive_rules.py), the binaries' lookup that
 // the compile tool writes into the build, and IcuData.cpp (ICU's data handed to ICU's
@@ -29,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,20 +202,92 @@ struct ContractionLetters {
 };
 ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 
-// An order's contractions that case could part, and their letters.
+// ---------------------------------------------------------------- simple units
+
+// ICU's own call costs some two thousand instructions for a line of a few words, most
+// of a short run; most lines of Latin, Greek and Cyrillic text are made of units that
+// ICU weighs each as one collation element of the common secondary and tertiary
+// weights, whose key is plain to write: the primaries, lead bytes compressed as ICU
+// compresses them, then levels that depend on the count of units alone. The key
+// maker writes those keys itself (SimpleKeys), byte for byte what ICU writes, and
+// hands ICU every other text. What it goes by is found by asking ICU when the
+// program is built (FindSimpleUnits), beside the compiled rules; a run whose ICU is
+// not the one the table was found with, or that compiles the rules itself, has none.
+constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
+constexpr std::uint32_t kIgnorableUnit = 1;     // no primary ICU writes is this low
+enum : std::uint8_t {
+    kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
+    kStartsPair = 2,          // some contraction or prefix mapping starts with it
+};
+struct SimpleUnits {
+    // Each unit's primary as ICU writes it, lead byte first, with its script reordered:
+    // 0 where ICU weighs it otherwise, kIgnorableUnit where it weighs nothing at all.
+    std::uint32_t primaries[kSimpleUnitRange];
+    std::uint8_t flags[kSimpleUnitRange];
+    // The first two units of every contraction and prefix mapping that starts with a
+    // unit of the range, as first << 16 | second, sorted: ICU reads nothing but their
+    // units one by one where none of them follow each other.
+    std::span<const std::uint32_t> pairs;
+    // A simple unit that starts no pair, whose runs ICU is asked the levels after the
+    // primaries of.
+    char16_t reference;
+    // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
+    std::uint8_t version[4];
+};
+
+// What the build finds out, as the compile tool writes it. False where the collator
+// has no simple units.
+struct FoundSimpleUnits {
+    SimpleUnits units{};
+    std::vector<std::uint32_t> pairs;
+};
+bool FindSimpleUnits(const UCollator* collator, FoundSimpleUnits& found, UErrorCode& status);
+
+// The longest text the key maker writes the key of itself: the levels after the
+// primaries are ICU's for each count of units, asked the first time it is met.
+constexpr std::size_t kSimpleKeyUnits = 256;
+
+// Writes ICU's keys for texts of simple units; one for each collator (cheap to copy).
+class SimpleKeys {
+  public:
+    SimpleKeys() = default; // writes none
+    // None where `units` is null or was found for another version of the collator.
+    SimpleKeys(const SimpleUnits* units, const UCollator* collator);
+    // Appends the key ICU gives `text` under `collator` (the one the keys were made
+    // for, or a clone of it) and returns true; false, with `out` as it was, where the
+    // text holds a unit that is not simple or a pair, or is longer than kSimpleKeyUnits.
+    bool Append(const UCollator* collator, const UChar* text, std::size_t length,
+                std::vector<std::uint8_t>& out);
+    bool Writes() const { return units != nullptr; }
+
+  private:
+    const SimpleUnits* units = nullptr;
+    // For each count of units the levels after the primaries, from their 01 to the
+    // key's closing 00, at levelsAt[count] (offset << 8 | length; 0 while not asked).
+    std::vector<std::uint8_t> levels;
+    std::vector<std::uint32_t> levelsAt;
+    bool StartsPair(char16_t first, char16_t second) const;
+    bool AskLevels(const UCollator* collator, std::size_t count); // false where ICU fails
+};
+
+// An order's contractions that case could part, and their letters; with its simple
+// units, where the collator was opened from the compiled rules.
 struct CasedContractionsOfOrder {
     std::u16string list;
     ContractionLetters letters;
+    const SimpleUnits* simpleUnits = nullptr;
 };
 
 // The rules compiled when the program was built, in ICU's binary form, for an order
 // by its name ("" for the default table); empty where the build made none. With it,
-// what CasedContractions and ContractionLettersOf say of it, asked as it was compiled.
+// what CasedContractions, ContractionLettersOf and FindSimpleUnits say of it, asked as
+// it was compiled.
 struct CompiledOrder {
     const std::uint8_t* data;
     std::size_t size;
     std::u16string_view casedContractions;
     ContractionLetters letters;
+    const SimpleUnits* simpleUnits; // null where it has none
 };
 CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {

@@ -7,13 +7,15 @@
 // writes DIRECTORY/CompiledOrders.bin, each distinct collation once, and
 // DIRECTORY/CompiledOrders.cpp, which puts that file into the program (by a path
 // relative to the assembler's include path, which the build gives) and finds each
-// order's binary in it by the order's name. A binary is only good for the ICU it
+// order's binary in it by the order's name, with what the key maker is to know of
+// it (its cased contractions, its simple units). A binary is only good for the ICU it
 // was made with; the program falls back to the rules when its ICU refuses one.
 #include "IcuText/IcuText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace {
 using platform::icu_text::kLocaleOrders;
 using platform::icu_text::LocaleOrder;
 using platform::icu_text::OpenRules;
+using platform::icu_text::SimpleUnits;
 
 [[noreturn]] void Fail(const std::string& what, UErrorCode status) {
     std::fprintf(stderr, "quorle_compile_collation: %s: %s\n", what.c_str(), u_errorName(status));
@@ -33,6 +36,8 @@ using platform::icu_text::OpenRules;
 struct Compiled {
     std::vector<std::uint8_t> binary;
     std::u16string casedContractions;
+    bool hasSimpleUnits = false;
+    platform::icu_text::FoundSimpleUnits simpleUnits;
 };
 
 // A C++ literal of UTF-16 text, every unit past ASCII written as its code.
@@ -81,10 +86,38 @@ Compiled Compile(const LocaleOrder* order) {
     std::vector<std::uint8_t> binary(std::size_t(size > 0 ? size : 0));
     ucol_cloneBinary(collator, binary.data(), size, &status);
     std::u16string cased = platform::icu_text::CasedContractions(collator, status);
+    Compiled compiled{binary, cased, false, {}};
+    compiled.hasSimpleUnits =
+        platform::icu_text::FindSimpleUnits(collator, compiled.simpleUnits, status);
     ucol_close(collator);
     if (U_FAILURE(status))
         Fail(name, status);
-    return {binary, cased};
+    return compiled;
+}
+
+// A C++ initializer of numbers, in hexadecimal.
+template <typename Number> std::string Numbers(const Number* numbers, std::size_t count) {
+    std::string text = "{";
+    char code[16];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(code, sizeof code, i % 16 == 15 ? "0x%X,\n" : "0x%X,", unsigned(numbers[i]));
+        text += numbers[i] == 0 ? (i % 16 == 15 ? "0,\n" : "0,") : code;
+    }
+    return text + "}";
+}
+
+// The definition of a table of simple units, named `name`.
+std::string SimpleUnitsDefinition(const platform::icu_text::FoundSimpleUnits& found,
+                                  const std::string& name) {
+    const platform::icu_text::SimpleUnits& units = found.units;
+    std::vector<std::uint32_t> pairs = found.pairs;
+    pairs.push_back(0); // an array of none is no C++
+    return "constexpr std::uint32_t " + name + "Pairs[] = " + Numbers(pairs.data(), pairs.size()) +
+           ";\nconstexpr SimpleUnits " + name + " = {" +
+           Numbers(units.primaries, std::size(units.primaries)) + ",\n" +
+           Numbers(units.flags, std::size(units.flags)) + ",\n{" + name + "Pairs, " +
+           std::to_string(found.pairs.size()) + "}, " + std::to_string(units.reference) + ", " +
+           Numbers(units.version, std::size(units.version)) + "};\n";
 }
 
 } // namespace
@@ -112,10 +145,31 @@ int main(int argc, char** argv) {
               "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
               "namespace platform::icu_text {\nnamespace {\n\n"
               "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
-              "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n};\n"
-              "constexpr Compiled kCompiled[] = {\n";
+              "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n"
+              "    const SimpleUnits* simpleUnits;\n};\n";
+    // The tables of simple units, each distinct one once, before the list that points
+    // to them.
+    std::string list = "constexpr Compiled kCompiled[] = {\n";
+    std::vector<platform::icu_text::FoundSimpleUnits> tables;
     for (const LocaleOrder* order : orders) {
         const Compiled compiled = Compile(order);
+        std::string simpleUnits = "nullptr";
+        if (compiled.hasSimpleUnits) {
+            const auto& found = compiled.simpleUnits;
+            auto same = std::find_if(tables.begin(), tables.end(), [&](const auto& known) {
+                const SimpleUnits &a = known.units, &b = found.units;
+                return known.pairs == found.pairs && a.reference == b.reference &&
+                       std::equal(a.primaries, std::end(a.primaries), b.primaries) &&
+                       std::equal(a.flags, std::end(a.flags), b.flags) &&
+                       std::equal(a.version, std::end(a.version), b.version);
+            });
+            const std::size_t index = std::size_t(same - tables.begin());
+            simpleUnits = "&kSimpleUnits" + std::to_string(index);
+            if (same == tables.end()) {
+                tables.push_back(found);
+                source << SimpleUnitsDefinition(found, simpleUnits.substr(1));
+            }
+        }
         const std::vector<std::uint8_t>& binary = compiled.binary;
         std::size_t offset = 0;
         auto same = std::find_if(binaries.begin(), binaries.end(), [&](const auto& known) {
@@ -131,17 +185,20 @@ int main(int argc, char** argv) {
             all.insert(all.end(), binary.begin(), binary.end());
             binaries.emplace_back(offset, binary.size());
         }
-        source << "    {\"" << (order == nullptr ? "" : order->name) << "\", " << offset << ", "
-               << binary.size() << ", " << Literal(compiled.casedContractions) << ", "
-               << Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions))
-               << "},\n";
+        list += "    {\"" + std::string(order == nullptr ? "" : order->name) + "\", " +
+                std::to_string(offset) + ", " + std::to_string(binary.size()) + ", " +
+                Literal(compiled.casedContractions) + ", " +
+                Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions)) +
+                ", " + simpleUnits + "},\n";
     }
-    source << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
+    source << list
+           << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
               "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
-              "                    compiled.casedContractions, compiled.letters};\n"
-              "    return {nullptr, 0, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
+              "                    compiled.casedContractions, compiled.letters, "
+              "compiled.simpleUnits};\n"
+              "    return {nullptr, 0, {}, {}, nullptr};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
     out.close();

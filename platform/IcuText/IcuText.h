@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,66 +208,53 @@ ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 // ICU weighs each as one collation element of the common secondary and tertiary
 // weights, whose key is plain to write: the primaries, lead bytes compressed as ICU
 // compresses them, then levels that depend on the count of units alone. The key
-// maker writes those keys itself (SimpleKeys), byte for byte what ICU writes, and
-// hands ICU every other text. What it goes by is found by asking ICU when the
-// program is built (FindSimpleUnits), beside the compiled rules; a run whose ICU is
-// not the one the table was found with, or that compiles the rules itself, has none.
+// maker writes those keys itself (AppendSimpleKey), byte for byte what ICU writes,
+// and hands ICU every other text. What it goes by is found by asking ICU when the
+// program is built (FindSimpleUnits), beside the compiled rules, so that a run spends
+// nothing on it; a run whose ICU is not the one the table was found with, or that
+// compiles the rules itself, has none.
 constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
+constexpr std::size_t kSimpleKeyUnits = 256;    // the longest text whose key is written
 constexpr std::uint32_t kIgnorableUnit = 1;     // no primary ICU writes is this low
 enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
 };
+// Plain data without pointers, so that the tables need no relocation at start-up, and
+// without padding, so that the compile tool finds equal tables by their bytes.
 struct SimpleUnits {
     // Each unit's primary as ICU writes it, lead byte first, with its script reordered:
     // 0 where ICU weighs it otherwise, kIgnorableUnit where it weighs nothing at all.
     std::uint32_t primaries[kSimpleUnitRange];
+    // The first two units of the contractions and prefix mappings whose units are all
+    // simple or ignorable, as first << 16 | second, sorted: ICU reads nothing but the
+    // units one by one where the two of no pair meet.
+    static constexpr std::size_t kMostPairs = 64;
+    std::uint32_t pairs[kMostPairs];
+    std::uint32_t pairCount;
+    // The levels after the primaries of each count of units from 0 to kSimpleKeyUnits,
+    // from their 01 to the key's closing 00: levels[levelsAt[count]] up to
+    // levels[levelsAt[count + 1]].
+    static constexpr std::size_t kMostLevelBytes = 4096;
+    std::uint16_t levelsAt[kSimpleKeyUnits + 2];
+    std::uint8_t levels[kMostLevelBytes];
     std::uint8_t flags[kSimpleUnitRange];
-    // The first two units of every contraction and prefix mapping that starts with a
-    // unit of the range, as first << 16 | second, sorted: ICU reads nothing but their
-    // units one by one where none of them follow each other.
-    std::span<const std::uint32_t> pairs;
-    // A simple unit that starts no pair, whose runs ICU is asked the levels after the
-    // primaries of.
-    char16_t reference;
     // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
     std::uint8_t version[4];
 };
 
-// What the build finds out, as the compile tool writes it. False where the collator
-// has no simple units.
-struct FoundSimpleUnits {
-    SimpleUnits units{};
-    std::vector<std::uint32_t> pairs;
-};
-bool FindSimpleUnits(const UCollator* collator, FoundSimpleUnits& found, UErrorCode& status);
+// What the build finds out, for the compile tool to write; false where the collator
+// has no simple units or more than the table holds. Takes some milliseconds.
+bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& status);
 
-// The longest text the key maker writes the key of itself: the levels after the
-// primaries are ICU's for each count of units, asked the first time it is met.
-constexpr std::size_t kSimpleKeyUnits = 256;
+// The table, where it was found for the collator's version; else null.
+const SimpleUnits* SimpleUnitsFor(const SimpleUnits* units, const UCollator* collator);
 
-// Writes ICU's keys for texts of simple units; one for each collator (cheap to copy).
-class SimpleKeys {
-  public:
-    SimpleKeys() = default; // writes none
-    // None where `units` is null or was found for another version of the collator.
-    SimpleKeys(const SimpleUnits* units, const UCollator* collator);
-    // Appends the key ICU gives `text` under `collator` (the one the keys were made
-    // for, or a clone of it) and returns true; false, with `out` as it was, where the
-    // text holds a unit that is not simple or a pair, or is longer than kSimpleKeyUnits.
-    bool Append(const UCollator* collator, const UChar* text, std::size_t length,
-                std::vector<std::uint8_t>& out);
-    bool Writes() const { return units != nullptr; }
-
-  private:
-    const SimpleUnits* units = nullptr;
-    // For each count of units the levels after the primaries, from their 01 to the
-    // key's closing 00, at levelsAt[count] (offset << 8 | length; 0 while not asked).
-    std::vector<std::uint8_t> levels;
-    std::vector<std::uint32_t> levelsAt;
-    bool StartsPair(char16_t first, char16_t second) const;
-    bool AskLevels(const UCollator* collator, std::size_t count); // false where ICU fails
-};
+// Appends the key ICU gives `text` under the collator the table is for and returns
+// true; false, with `out` as it was, where the text holds a unit that is not simple
+// or the two of a pair, or is longer than kSimpleKeyUnits.
+bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t length,
+                     std::vector<std::uint8_t>& out);
 
 // An order's contractions that case could part, and their letters; with its simple
 // units, where the collator was opened from the compiled rules.

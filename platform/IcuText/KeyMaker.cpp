@@ -216,7 +216,7 @@ struct KeyMaker::State {
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
-    SimpleKeys simpleKeys; // most keys, written without ICU's call
+    const SimpleUnits* simpleUnits = nullptr; // most keys are written without ICU's call
     // ICU indexes text in an int32_t: UTF-8 is weighed in windows of at most
     // `utf8WindowBytes`, and a line weighed as more than `wholeKeyUnits` units has its
     // key made in parts of at most `keyPartBytes`. (Lowered by tests, to reach these
@@ -918,7 +918,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     s.casedContractions = u'\n' + contractions.list;
     s.letters = contractions.letters;
     CheckIcu(status);
-    s.simpleKeys = SimpleKeys(contractions.simpleUnits, s.icu.collator);
+    s.simpleUnits = SimpleUnitsFor(contractions.simpleUnits, s.icu.collator);
 }
 
 KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}
@@ -941,7 +941,8 @@ std::size_t KeyMaker::AppendKey(std::string_view line, std::vector<std::uint8_t>
     // cleared for each line.
     if (w.length > s.wholeKeyUnits) {
         s.AppendIcuKeyInParts(w, out);
-    } else if (!s.simpleKeys.Append(s.icu.collator, w.buffer.data(), w.length, out)) {
+    } else if (s.simpleUnits == nullptr ||
+               !AppendSimpleKey(*s.simpleUnits, w.buffer.data(), w.length, out)) {
         // Not made of simple units alone (SimpleKeys.cpp), which most lines are: ICU's call.
         // Within the limit the guess, the room and the key all fit ICU's int32_t.
         std::vector<std::uint8_t>& room = s.keyRoom;

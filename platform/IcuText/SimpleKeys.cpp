@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <unicode/uchar.h>
 #include <unicode/uset.h>
@@ -41,11 +42,11 @@ std::size_t PrimaryBytes(const std::vector<std::uint8_t>& key) {
 
 } // namespace
 
-bool FindSimpleUnits(const UCollator* collator, FoundSimpleUnits& found, UErrorCode& status) {
-    found = {};
-    SimpleUnits& units = found.units;
+bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& status) {
+    units = {};
     if (U_FAILURE(status))
         return false;
+    std::vector<std::uint32_t> pairs;
     USet* strings = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator, strings, nullptr, true, &status);
     UChar text[64];
@@ -57,16 +58,15 @@ bool FindSimpleUnits(const UCollator* collator, FoundSimpleUnits& found, UErrorC
         if (U_FAILURE(itemStatus) || length < 2 || text[0] >= kSimpleUnitRange ||
             text[1] >= kSimpleUnitRange)
             continue;
-        found.pairs.push_back(std::uint32_t(text[0]) << 16 | text[1]);
+        pairs.push_back(std::uint32_t(text[0]) << 16 | text[1]);
     }
     uset_close(strings);
     if (U_FAILURE(status))
         return false;
-    std::sort(found.pairs.begin(), found.pairs.end());
-    found.pairs.erase(std::unique(found.pairs.begin(), found.pairs.end()), found.pairs.end());
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     const auto pair = [&](UChar first, UChar second) {
-        return std::binary_search(found.pairs.begin(), found.pairs.end(),
-                                  std::uint32_t(first) << 16 | second);
+        return std::binary_search(pairs.begin(), pairs.end(), std::uint32_t(first) << 16 | second);
     };
 
     const std::vector<std::uint8_t> nothing = KeyOf(collator, nullptr, 0);
@@ -117,37 +117,54 @@ bool FindSimpleUnits(const UCollator* collator, FoundSimpleUnits& found, UErrorC
     }
     // Only pairs of units that are both simple or ignorable need looking for: at any
     // other unit the key is ICU's anyway.
-    std::erase_if(found.pairs, [&](std::uint32_t pair) {
-        return units.primaries[pair >> 16] == 0 || units.primaries[pair & 0xFFFF] == 0;
+    std::erase_if(pairs, [&](std::uint32_t both) {
+        return units.primaries[both >> 16] == 0 || units.primaries[both & 0xFFFF] == 0;
     });
-    for (std::uint32_t pair : found.pairs)
-        units.flags[pair >> 16] |= kStartsPair;
-    for (UChar unit = 0; unit < kSimpleUnitRange && units.reference == 0; ++unit)
+    if (pairs.size() > SimpleUnits::kMostPairs)
+        return false;
+    std::copy(pairs.begin(), pairs.end(), units.pairs);
+    units.pairCount = std::uint32_t(pairs.size());
+    for (std::uint32_t both : pairs)
+        units.flags[both >> 16] |= kStartsPair;
+
+    // The levels after the primaries, asked of runs of a simple unit that starts no pair.
+    UChar reference = 0;
+    for (UChar unit = 0; unit < kSimpleUnitRange && reference == 0; ++unit)
         if (units.primaries[unit] > kIgnorableUnit && (units.flags[unit] & kStartsPair) == 0)
-            units.reference = unit;
+            reference = unit;
+    if (reference == 0)
+        return false;
+    std::size_t size = 0;
+    for (std::size_t count = 0; count <= kSimpleKeyUnits; ++count) {
+        const std::u16string run(count, char16_t(reference));
+        const std::vector<std::uint8_t> key =
+            KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(count));
+        const auto levels = key.begin() + std::ptrdiff_t(PrimaryBytes(key));
+        const std::size_t bytes = std::size_t(key.end() - levels);
+        if (bytes == 0 || size + bytes > SimpleUnits::kMostLevelBytes)
+            return false;
+        units.levelsAt[count] = std::uint16_t(size);
+        std::copy(levels, key.end(), units.levels + size);
+        size += bytes;
+    }
+    units.levelsAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
-    return units.reference != 0;
+    return U_SUCCESS(status);
 }
 
-SimpleKeys::SimpleKeys(const SimpleUnits* simple, const UCollator* collator) {
-    if (simple == nullptr)
-        return;
+const SimpleUnits* SimpleUnitsFor(const SimpleUnits* units, const UCollator* collator) {
+    if (units == nullptr)
+        return nullptr;
     UVersionInfo version;
     ucol_getVersion(collator, version);
-    if (std::memcmp(version, simple->version, sizeof version) == 0)
-        units = simple;
+    return std::memcmp(version, units->version, sizeof version) == 0 ? units : nullptr;
 }
 
-bool SimpleKeys::StartsPair(char16_t first, char16_t second) const {
-    return std::binary_search(units->pairs.begin(), units->pairs.end(),
-                              std::uint32_t(first) << 16 | second);
-}
-
-bool SimpleKeys::Append(const UCollator* collator, const UChar* text, std::size_t length,
-                        std::vector<std::uint8_t>& out) {
-    if (units == nullptr || length > kSimpleKeyUnits)
+bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t length,
+                     std::vector<std::uint8_t>& out) {
+    if (length > kSimpleKeyUnits)
         return false;
     const std::size_t start = out.size();
     out.resize(start + length * 5); // a run's end and four bytes of primary, at most
@@ -158,12 +175,14 @@ bool SimpleKeys::Append(const UCollator* collator, const UChar* text, std::size_
     bool startsPair = false; // the unit before starts a pair
     for (std::size_t i = 0; i < length; ++i) {
         const UChar unit = text[i];
-        const std::uint32_t primary = unit < kSimpleUnitRange ? units->primaries[unit] : 0;
-        if (primary == 0 || (startsPair && StartsPair(text[i - 1], unit))) {
+        const std::uint32_t primary = unit < kSimpleUnitRange ? units.primaries[unit] : 0;
+        if (primary == 0 ||
+            (startsPair && std::binary_search(units.pairs, units.pairs + units.pairCount,
+                                              std::uint32_t(text[i - 1]) << 16 | unit))) {
             out.resize(start);
             return false;
         }
-        const std::uint8_t flags = units->flags[unit];
+        const std::uint8_t flags = units.flags[unit];
         startsPair = (flags & kStartsPair) != 0;
         if (primary == kIgnorableUnit)
             continue;
@@ -185,33 +204,8 @@ bool SimpleKeys::Append(const UCollator* collator, const UChar* text, std::size_
         }
     }
     out.resize(start + std::size_t(at - from));
-    if (levelsAt.empty())
-        levelsAt.assign(kSimpleKeyUnits + 1, 0);
-    if (levelsAt[count] == 0 && !AskLevels(collator, count)) {
-        out.resize(start); // ICU's own call reports what failed
-        return false;
-    }
-    const std::uint32_t entry = levelsAt[count];
-    const auto levelsFrom = levels.begin() + std::ptrdiff_t(entry >> 8);
-    out.insert(out.end(), levelsFrom, levelsFrom + std::ptrdiff_t(entry & 0xFF));
-    return true;
-}
-
-bool SimpleKeys::AskLevels(const UCollator* collator, std::size_t count) {
-    UChar text[kSimpleKeyUnits];
-    std::fill_n(text, count, units->reference);
-    std::uint8_t key[kSimpleKeyUnits * 4 + 64];
-    const int32_t length =
-        ucol_getSortKey(collator, text, int32_t(count), key, int32_t(sizeof key));
-    if (length <= 0 || std::size_t(length) > sizeof key)
-        return false;
-    const std::uint8_t* const end = key + length;
-    const std::uint8_t* separator = std::find<const std::uint8_t*>(key, end, kLevelSeparator);
-    const std::size_t size = std::size_t(end - separator);
-    if (size == 0 || size > 0xFF)
-        return false;
-    levelsAt[count] = std::uint32_t(levels.size() << 8 | size);
-    levels.insert(levels.end(), separator, end);
+    out.insert(out.end(), units.levels + units.levelsAt[count],
+               units.levels + units.levelsAt[count + 1]);
     return true;
 }
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,13 @@
 
 namespace {
 
+using platform::icu_text::AppendSimpleKey;
 using platform::icu_text::CasedContractionsOfOrder;
 using platform::icu_text::kIgnorableUnit;
 using platform::icu_text::kLocaleOrders;
 using platform::icu_text::kSimpleKeyUnits;
 using platform::icu_text::kSimpleUnitRange;
 using platform::icu_text::LocaleOrder;
-using platform::icu_text::SimpleKeys;
 using platform::icu_text::SimpleUnits;
 
 std::vector<const LocaleOrder*> AllOrders() {
@@ -75,9 +77,9 @@ class SimpleKeysOfOrder : public testing::TestWithParam<const LocaleOrder*> {};
 TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     const Collators icu(GetParam());
     ASSERT_NE(icu.units, nullptr) << "the compiled order has no simple units";
-    SimpleKeys keys(icu.units, icu.collator);
-    ASSERT_TRUE(keys.Writes());
+    ASSERT_EQ(platform::icu_text::SimpleUnitsFor(icu.units, icu.collator), icu.units);
     const SimpleUnits& units = *icu.units;
+    const std::span<const std::uint32_t> pairs(units.pairs, units.pairCount);
 
     // The simple units, those of each lead byte in order of their primaries.
     std::vector<char16_t> simple, paired;
@@ -91,7 +93,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     for (auto& [lead, group] : byLead)
         std::sort(group.begin(), group.end(),
                   [&](char16_t a, char16_t b) { return units.primaries[a] < units.primaries[b]; });
-    for (std::uint32_t pair : units.pairs)
+    for (std::uint32_t pair : pairs)
         for (char16_t unit : {char16_t(pair >> 16), char16_t(pair)})
             if (units.primaries[unit] != 0)
                 paired.push_back(unit);
@@ -131,7 +133,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     // Runs of one unit, and units that start or continue a pair among others.
     for (int i = 0; i < 40; ++i)
         texts.push_back(std::u16string(std::size_t(1 + i), pick(simple)));
-    for (std::uint32_t pair : units.pairs) {
+    for (std::uint32_t pair : pairs) {
         const std::u16string both = {char16_t(pair >> 16), char16_t(pair)};
         texts.push_back(both);
         texts.push_back(both.substr(0, 1) + joiner + both.substr(1));
@@ -163,15 +165,15 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
             if (unit >= kSimpleUnitRange || units.primaries[unit] == 0)
                 return true;
         for (std::size_t i = 1; i < text.size(); ++i)
-            if (std::binary_search(units.pairs.begin(), units.pairs.end(),
+            if (std::binary_search(pairs.begin(), pairs.end(),
                                    std::uint32_t(text[i - 1]) << 16 | text[i]))
                 return true;
         return false;
     };
     for (const std::u16string& text : texts) {
         std::vector<std::uint8_t> key = {0xAB}; // written after what is there
-        if (!keys.Append(icu.collator, reinterpret_cast<const UChar*>(text.data()), text.size(),
-                         key)) {
+        if (!AppendSimpleKey(units, reinterpret_cast<const UChar*>(text.data()), text.size(),
+                             key)) {
             EXPECT_EQ(key, std::vector<std::uint8_t>{0xAB}) << Codes(text);
             EXPECT_TRUE(leftToIcu(text)) << Codes(text);
             continue;
@@ -191,25 +193,24 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, SimpleKeysOfOrder, testing::ValuesIn(AllOrd
                          });
 
 // Units that are not simple, and texts past the longest written, are left to ICU, with
-// nothing written; so is every text under a collator of another version than the one
-// the table was found with.
+// nothing written; and a table is not used under a collator of another version than
+// the one it was found with.
 TEST(SimpleKeys, LeaveTheRestToIcu) {
     const Collators icu(nullptr);
     ASSERT_NE(icu.units, nullptr);
-    SimpleKeys keys(icu.units, icu.collator);
     for (const std::u16string& text :
          {std::u16string(u"e\u0301"), std::u16string(u"\u00DF"), std::u16string(u"a\u3042"),
           std::u16string(u"\U00020B9F"), std::u16string(kSimpleKeyUnits + 1, u'a')}) {
         std::vector<std::uint8_t> key;
-        EXPECT_FALSE(keys.Append(icu.collator, reinterpret_cast<const UChar*>(text.data()),
-                                 text.size(), key))
+        EXPECT_FALSE(AppendSimpleKey(*icu.units, reinterpret_cast<const UChar*>(text.data()),
+                                     text.size(), key))
             << Codes(text);
         EXPECT_TRUE(key.empty());
     }
-    SimpleUnits other = *icu.units;
-    other.version[3] ^= 1;
-    EXPECT_FALSE(SimpleKeys(&other, icu.collator).Writes());
-    EXPECT_FALSE(SimpleKeys().Writes());
+    auto other = std::make_unique<SimpleUnits>(*icu.units);
+    other->version[3] ^= 1;
+    EXPECT_EQ(platform::icu_text::SimpleUnitsFor(other.get(), icu.collator), nullptr);
+    EXPECT_EQ(platform::icu_text::SimpleUnitsFor(nullptr, icu.collator), nullptr);
 }
 
 } // namespace

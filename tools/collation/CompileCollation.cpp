@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -24,6 +27,7 @@
 namespace {
 
 using platform::icu_text::kLocaleOrders;
+using platform::icu_text::kSimpleKeyUnits;
 using platform::icu_text::LocaleOrder;
 using platform::icu_text::OpenRules;
 using platform::icu_text::SimpleUnits;
@@ -37,7 +41,7 @@ struct Compiled {
     std::vector<std::uint8_t> binary;
     std::u16string casedContractions;
     bool hasSimpleUnits = false;
-    platform::icu_text::FoundSimpleUnits simpleUnits;
+    std::unique_ptr<SimpleUnits> simpleUnits = std::make_unique<SimpleUnits>();
 };
 
 // A C++ literal of UTF-16 text, every unit past ASCII written as its code.
@@ -86,9 +90,9 @@ Compiled Compile(const LocaleOrder* order) {
     std::vector<std::uint8_t> binary(std::size_t(size > 0 ? size : 0));
     ucol_cloneBinary(collator, binary.data(), size, &status);
     std::u16string cased = platform::icu_text::CasedContractions(collator, status);
-    Compiled compiled{binary, cased, false, {}};
+    Compiled compiled{binary, cased};
     compiled.hasSimpleUnits =
-        platform::icu_text::FindSimpleUnits(collator, compiled.simpleUnits, status);
+        platform::icu_text::FindSimpleUnits(collator, *compiled.simpleUnits, status);
     ucol_close(collator);
     if (U_FAILURE(status))
         Fail(name, status);
@@ -106,18 +110,16 @@ template <typename Number> std::string Numbers(const Number* numbers, std::size_
     return text + "}";
 }
 
-// The definition of a table of simple units, named `name`.
-std::string SimpleUnitsDefinition(const platform::icu_text::FoundSimpleUnits& found,
-                                  const std::string& name) {
-    const platform::icu_text::SimpleUnits& units = found.units;
-    std::vector<std::uint32_t> pairs = found.pairs;
-    pairs.push_back(0); // an array of none is no C++
-    return "constexpr std::uint32_t " + name + "Pairs[] = " + Numbers(pairs.data(), pairs.size()) +
-           ";\nconstexpr SimpleUnits " + name + " = {" +
-           Numbers(units.primaries, std::size(units.primaries)) + ",\n" +
-           Numbers(units.flags, std::size(units.flags)) + ",\n{" + name + "Pairs, " +
-           std::to_string(found.pairs.size()) + "}, " + std::to_string(units.reference) + ", " +
-           Numbers(units.version, std::size(units.version)) + "};\n";
+static_assert(std::has_unique_object_representations_v<SimpleUnits>, "compared by its bytes");
+
+// A table of simple units as a C++ initializer.
+std::string SimpleUnitsInitializer(const SimpleUnits& units) {
+    return "{" + Numbers(units.primaries, std::size(units.primaries)) + ",\n" +
+           Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ",\n" +
+           Numbers(units.levelsAt, std::size(units.levelsAt)) + ",\n" +
+           Numbers(units.levels, units.levelsAt[kSimpleKeyUnits + 1]) + ",\n" +
+           Numbers(units.flags, std::size(units.flags)) + ",\n" +
+           Numbers(units.version, std::size(units.version)) + "}";
 }
 
 } // namespace
@@ -146,29 +148,22 @@ int main(int argc, char** argv) {
               "namespace platform::icu_text {\nnamespace {\n\n"
               "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
               "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n"
-              "    const SimpleUnits* simpleUnits;\n};\n";
-    // The tables of simple units, each distinct one once, before the list that points
-    // to them.
+              "    int simpleUnits; // in kSimpleUnits, -1 for none\n};\n";
+    // The tables of simple units, each distinct one once, found by their index: no
+    // pointer that would need relocating as the program starts.
     std::string list = "constexpr Compiled kCompiled[] = {\n";
-    std::vector<platform::icu_text::FoundSimpleUnits> tables;
+    std::vector<std::unique_ptr<SimpleUnits>> tables;
     for (const LocaleOrder* order : orders) {
-        const Compiled compiled = Compile(order);
-        std::string simpleUnits = "nullptr";
+        Compiled compiled = Compile(order);
+        int table = -1;
         if (compiled.hasSimpleUnits) {
-            const auto& found = compiled.simpleUnits;
-            auto same = std::find_if(tables.begin(), tables.end(), [&](const auto& known) {
-                const SimpleUnits &a = known.units, &b = found.units;
-                return known.pairs == found.pairs && a.reference == b.reference &&
-                       std::equal(a.primaries, std::end(a.primaries), b.primaries) &&
-                       std::equal(a.flags, std::end(a.flags), b.flags) &&
-                       std::equal(a.version, std::end(a.version), b.version);
+            const auto same = std::find_if(tables.begin(), tables.end(), [&](const auto& known) {
+                return std::memcmp(known.get(), compiled.simpleUnits.get(), sizeof(SimpleUnits)) ==
+                       0;
             });
-            const std::size_t index = std::size_t(same - tables.begin());
-            simpleUnits = "&kSimpleUnits" + std::to_string(index);
-            if (same == tables.end()) {
-                tables.push_back(found);
-                source << SimpleUnitsDefinition(found, simpleUnits.substr(1));
-            }
+            table = int(same - tables.begin());
+            if (same == tables.end())
+                tables.push_back(std::move(compiled.simpleUnits));
         }
         const std::vector<std::uint8_t>& binary = compiled.binary;
         std::size_t offset = 0;
@@ -189,15 +184,20 @@ int main(int argc, char** argv) {
                 std::to_string(offset) + ", " + std::to_string(binary.size()) + ", " +
                 Literal(compiled.casedContractions) + ", " +
                 Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions)) +
-                ", " + simpleUnits + "},\n";
+                ", " + std::to_string(table) + "},\n";
     }
-    source << list
+    source << "constexpr SimpleUnits kSimpleUnits[] = {\n";
+    for (const auto& table : tables)
+        source << SimpleUnitsInitializer(*table) << ",\n";
+    source << "};\n\n"
+           << list
            << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
               "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
-              "                    compiled.casedContractions, compiled.letters, "
-              "compiled.simpleUnits};\n"
+              "                    compiled.casedContractions, compiled.letters,\n"
+              "                    compiled.simpleUnits < 0 ? nullptr : "
+              "&kSimpleUnits[compiled.simpleUnits]};\n"
               "    return {nullptr, 0, {}, {}, nullptr};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));

@@ -114,12 +114,13 @@ static_assert(std::has_unique_object_representations_v<SimpleUnits>, "compared b
 
 // A table of simple units as a C++ initializer.
 std::string SimpleUnitsInitializer(const SimpleUnits& units) {
-    return "{" + Numbers(units.primaries, std::size(units.primaries)) + ",\n" +
-           Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ",\n" +
-           Numbers(units.levelsAt, std::size(units.levelsAt)) + ",\n" +
-           Numbers(units.levels, units.levelsAt[kSimpleKeyUnits + 1]) + ",\n" +
-           Numbers(units.flags, std::size(units.flags)) + ",\n" +
-           Numbers(units.version, std::size(units.version)) + "}";
+    std::string text = "{";
+    text += Numbers(units.primaries, std::size(units.primaries)) + ",\n";
+    text += Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ",\n";
+    text += Numbers(units.levelsAt, std::size(units.levelsAt)) + ",\n";
+    text += Numbers(units.levels, units.levelsAt[kSimpleKeyUnits + 1]) + ",\n";
+    text += Numbers(units.flags, std::size(units.flags)) + ",\n";
+    return text + Numbers(units.version, std::size(units.version)) + "}";
 }
 
 } // namespace

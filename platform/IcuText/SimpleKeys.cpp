@@ -166,10 +166,8 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
                      std::vector<std::uint8_t>& out) {
     if (length > kSimpleKeyUnits)
         return false;
-    const std::size_t start = out.size();
-    out.resize(start + length * 5); // a run's end and four bytes of primary, at most
-    std::uint8_t* const from = out.data() + start;
-    std::uint8_t* at = from;
+    std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
+    std::uint8_t* at = bytes;
     std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
     std::size_t count = 0;
     bool startsPair = false; // the unit before starts a pair
@@ -178,10 +176,8 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
         const std::uint32_t primary = unit < kSimpleUnitRange ? units.primaries[unit] : 0;
         if (primary == 0 ||
             (startsPair && std::binary_search(units.pairs, units.pairs + units.pairCount,
-                                              std::uint32_t(text[i - 1]) << 16 | unit))) {
-            out.resize(start);
+                                              std::uint32_t(text[i - 1]) << 16 | unit)))
             return false;
-        }
         const std::uint8_t flags = units.flags[unit];
         startsPair = (flags & kStartsPair) != 0;
         if (primary == kIgnorableUnit)
@@ -203,9 +199,13 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
             }
         }
     }
-    out.resize(start + std::size_t(at - from));
-    out.insert(out.end(), units.levels + units.levelsAt[count],
-               units.levels + units.levelsAt[count + 1]);
+    const std::uint8_t* const levels = units.levels + units.levelsAt[count];
+    const std::size_t levelBytes = std::size_t(units.levelsAt[count + 1] - units.levelsAt[count]);
+    const std::size_t primaryBytes = std::size_t(at - bytes);
+    const std::size_t start = out.size();
+    out.resize(start + primaryBytes + levelBytes);
+    std::memcpy(out.data() + start, bytes, primaryBytes);
+    std::memcpy(out.data() + start + primaryBytes, levels, levelBytes);
     return true;
 }
 

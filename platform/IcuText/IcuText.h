@@ -206,19 +206,21 @@ ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 // ICU's own call costs some two thousand instructions for a line of a few words, most
 // of a short run; most lines of Latin, Greek and Cyrillic text are made of units that
 // ICU weighs each as one collation element of the common secondary and tertiary
-// weights, whose key is plain to write: the primaries, lead bytes compressed as ICU
-// compresses them, then levels that depend on the count of units alone. The key
-// maker writes those keys itself (AppendSimpleKey), byte for byte what ICU writes,
-// and hands ICU every other text. What it goes by is found by asking ICU when the
-// program is built (FindSimpleUnits), beside the compiled rules, so that a run spends
-// nothing on it; a run whose ICU is not the one the table was found with, or that
-// compiles the rules itself, has none.
+// weights, and of accents that only add a secondary weight, whose key is plain to
+// write: the primaries, lead bytes compressed as ICU compresses them, the accents'
+// weights between runs of common weights, and a tertiary level that depends on the
+// count of units alone. The key maker writes those keys itself (AppendSimpleKey),
+// byte for byte what ICU writes, and hands ICU every other text. What it goes by is
+// found by asking ICU when the program is built (FindSimpleUnits), beside the compiled
+// rules, so that a run spends nothing on it; a run whose ICU is not the one the table
+// was found with, or that compiles the rules itself, has none.
 constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
 constexpr std::size_t kSimpleKeyUnits = 256;    // the longest text whose key is written
 constexpr std::uint32_t kIgnorableUnit = 1;     // no primary ICU writes is this low
 enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
+    kStartsAccentPair = 4,    // and one of them goes on with an accent
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
 // without padding, so that the compile tool finds equal tables by their bytes.
@@ -227,18 +229,33 @@ struct SimpleUnits {
     // 0 where ICU weighs it otherwise, kIgnorableUnit where it weighs nothing at all.
     std::uint32_t primaries[kSimpleUnitRange];
     // The first two units of the contractions and prefix mappings whose units are all
-    // simple or ignorable, as first << 16 | second, sorted: ICU reads nothing but the
-    // units one by one where the two of no pair meet.
+    // simple, ignorable or accents, as first << 16 | second, sorted: ICU reads nothing
+    // but the units one by one where the two of no pair meet.
     static constexpr std::size_t kMostPairs = 64;
     std::uint32_t pairs[kMostPairs];
     std::uint32_t pairCount;
+    // The secondary weight of the simple units, which the accents' are compared with.
+    std::uint32_t commonSecondary;
     // The levels after the primaries of each count of units from 0 to kSimpleKeyUnits,
     // from their 01 to the key's closing 00: levels[levelsAt[count]] up to
-    // levels[levelsAt[count + 1]].
+    // levels[levelsAt[count + 1]]. They are 01, the secondaries, 01, the tertiaries.
     static constexpr std::size_t kMostLevelBytes = 4096;
     std::uint16_t levelsAt[kSimpleKeyUnits + 2];
+    // What ICU writes for each count of common secondary weights before a higher one,
+    // as levelsAt and levels have it: before a lower one, or the level's end, it
+    // writes their secondaries in `levels`.
+    std::uint16_t higherAt[kSimpleKeyUnits + 2];
+    // Each accent's secondary weight, 0 for a unit that is none: a unit of a non-zero
+    // combining class that ICU weighs as one element with no primary, that weight and
+    // the common tertiary weight.
+    std::uint16_t accents[kSimpleUnitRange];
     std::uint8_t levels[kMostLevelBytes];
+    static constexpr std::size_t kMostHigherBytes = 2048;
+    std::uint8_t higher[kMostHigherBytes];
     std::uint8_t flags[kSimpleUnitRange];
+    // The canonical combining classes of each unit's first and last character, which
+    // ICU would reorder accents by where a lead class is lower than the trail before.
+    std::uint8_t leadClasses[kSimpleUnitRange], trailClasses[kSimpleUnitRange];
     // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
     std::uint8_t version[4];
 };
@@ -251,8 +268,10 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
 const SimpleUnits* SimpleUnitsFor(const SimpleUnits* units, const UCollator* collator);
 
 // Appends the key ICU gives `text` under the collator the table is for and returns
-// true; false, with `out` as it was, where the text holds a unit that is not simple
-// or the two of a pair, or is longer than kSimpleKeyUnits.
+// true; false, with `out` as it was, where the text holds a unit that is neither
+// simple, ignorable nor an accent, or the two of a pair, an accent after a unit that
+// starts a pair with one, or accents out of their canonical order, or is longer than
+// kSimpleKeyUnits.
 bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t length,
                      std::vector<std::uint8_t>& out);
 

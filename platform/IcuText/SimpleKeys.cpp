@@ -73,10 +73,39 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
     const UChar letter = u'a';
     const std::vector<std::uint8_t> ofLetter = KeyOf(collator, &letter, 1);
     const std::size_t letterPrimary = PrimaryBytes(ofLetter);
+    // The letter's levels: 01, its one common secondary byte, and from the next 01 on
+    // the tertiaries, which an accent alone has too.
+    if (ofLetter.size() < letterPrimary + 4 || ofLetter[letterPrimary + 2] != kLevelSeparator)
+        return false;
+    units.commonSecondary = std::uint32_t(ofLetter[letterPrimary + 1]) << 8;
+    const auto letterTertiaries = ofLetter.begin() + std::ptrdiff_t(letterPrimary + 2);
+    // Where accents count from the end of the line, ICU turns the secondaries round:
+    // no accent is written then.
+    const bool backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
     for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
-        if (U16_IS_SURROGATE(unit) || u_getCombiningClass(unit) != 0)
+        if (U16_IS_SURROGATE(unit))
             continue;
+        units.leadClasses[unit] =
+            std::uint8_t(u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS));
+        units.trailClasses[unit] =
+            std::uint8_t(u_getIntPropertyValue(unit, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS));
         const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
+        if (u_getCombiningClass(unit) != 0) {
+            // An accent: 01, its secondary weight of one or two bytes, the tertiaries.
+            if (backwards || key.size() < 2 || key[0] != kLevelSeparator)
+                continue;
+            const auto separator = std::find(key.begin() + 1, key.end(), kLevelSeparator);
+            const std::size_t bytes = std::size_t(separator - key.begin()) - 1;
+            if (bytes == 0 || bytes > 2 ||
+                !std::equal(separator, key.end(), letterTertiaries, ofLetter.end()))
+                continue;
+            const std::uint32_t weight = std::uint32_t(key[1]) << 8 | (bytes == 2 ? key[2] : 0u);
+            if (weight != units.commonSecondary)
+                units.accents[unit] = std::uint16_t(weight);
+            continue;
+        }
+        if (units.leadClasses[unit] != 0)
+            continue;
         if (key == nothing) {
             units.primaries[unit] = kIgnorableUnit;
             continue;
@@ -115,22 +144,27 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         else if (primaries != whole)
             units.primaries[unit] = 0;
     }
-    // Only pairs of units that are both simple or ignorable need looking for: at any
-    // other unit the key is ICU's anyway.
-    std::erase_if(pairs, [&](std::uint32_t both) {
-        return units.primaries[both >> 16] == 0 || units.primaries[both & 0xFFFF] == 0;
-    });
+    // Only pairs of units that are all simple, ignorable or accents need looking for: at
+    // any other unit the key is ICU's anyway. A pair that goes on with an accent may
+    // reach past other accents to it.
+    const auto known = [&](std::uint32_t unit) {
+        return units.primaries[unit] != 0 || units.accents[unit] != 0;
+    };
+    std::erase_if(pairs,
+                  [&](std::uint32_t both) { return !known(both >> 16) || !known(both & 0xFFFF); });
     if (pairs.size() > SimpleUnits::kMostPairs)
         return false;
     std::copy(pairs.begin(), pairs.end(), units.pairs);
     units.pairCount = std::uint32_t(pairs.size());
     for (std::uint32_t both : pairs)
-        units.flags[both >> 16] |= kStartsPair;
+        units.flags[both >> 16] |=
+            units.accents[both & 0xFFFF] != 0 ? kStartsPair | kStartsAccentPair : kStartsPair;
 
     // The levels after the primaries, asked of runs of a simple unit that starts no pair.
     UChar reference = 0;
     for (UChar unit = 0; unit < kSimpleUnitRange && reference == 0; ++unit)
-        if (units.primaries[unit] > kIgnorableUnit && (units.flags[unit] & kStartsPair) == 0)
+        if (units.primaries[unit] > kIgnorableUnit && (units.flags[unit] & kStartsPair) == 0 &&
+            units.trailClasses[unit] == 0)
             reference = unit;
     if (reference == 0)
         return false;
@@ -148,6 +182,33 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         size += bytes;
     }
     units.levelsAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+    // The common secondaries before a higher weight, asked before an accent of one;
+    // with none, no accent is written.
+    UChar higher = 0;
+    for (UChar unit = 0; unit < kSimpleUnitRange && higher == 0; ++unit)
+        if (units.accents[unit] > units.commonSecondary)
+            higher = unit;
+    if (higher == 0)
+        std::fill(std::begin(units.accents), std::end(units.accents), 0);
+    const std::size_t weightBytes = (units.accents[higher] & 0xFF) != 0 ? 2 : 1;
+    size = 0;
+    for (std::size_t count = 0; higher != 0 && count <= kSimpleKeyUnits; ++count) {
+        std::u16string run(count, char16_t(reference));
+        run += char16_t(higher);
+        const std::vector<std::uint8_t> key =
+            KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(run.size()));
+        // 01, the run's bytes, the accent's weight, 01.
+        const auto from = key.begin() + std::ptrdiff_t(PrimaryBytes(key)) + 1;
+        const auto to = std::find(from, key.end(), kLevelSeparator);
+        const std::size_t bytes = std::size_t(to - from);
+        if (to == key.end() || bytes < weightBytes ||
+            size + bytes - weightBytes > SimpleUnits::kMostHigherBytes)
+            return false;
+        units.higherAt[count] = std::uint16_t(size);
+        std::copy(from, to - std::ptrdiff_t(weightBytes), units.higher + size);
+        size += bytes - weightBytes;
+    }
+    units.higherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
@@ -162,27 +223,72 @@ const SimpleUnits* SimpleUnitsFor(const SimpleUnits* units, const UCollator* col
     return std::memcmp(version, units->version, sizeof version) == 0 ? units : nullptr;
 }
 
+namespace {
+
+// The secondaries ICU writes for a run of `count` common weights before a lower one or
+// the level's end: those of the levels of `count` units.
+void PutLowerRun(const SimpleUnits& units, std::size_t count, std::uint8_t*& at) {
+    const std::uint8_t* const from = units.levels + units.levelsAt[count] + 1;
+    const std::uint8_t* const end = units.levels + units.levelsAt[count + 1];
+    const std::uint8_t* const to = std::find(from, end, kLevelSeparator);
+    at = std::copy(from, to, at);
+}
+
+} // namespace
+
 bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t length,
                      std::vector<std::uint8_t>& out) {
     if (length > kSimpleKeyUnits)
         return false;
     std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
     std::uint8_t* at = bytes;
+    // Written only where there are accents: each one's weight, and the run of common
+    // weights before it (a byte for each 33 and one more).
+    std::uint8_t secondaries[kSimpleKeyUnits * 4];
+    std::uint8_t* secondary = secondaries;
     std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
-    std::size_t count = 0;
-    bool startsPair = false; // the unit before starts a pair
+    std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
+    std::uint8_t before = 0;                         // the flags of the unit before
+    std::uint8_t trailClass = 0;                     // of the unit before
     for (std::size_t i = 0; i < length; ++i) {
         const UChar unit = text[i];
-        const std::uint32_t primary = unit < kSimpleUnitRange ? units.primaries[unit] : 0;
-        if (primary == 0 ||
-            (startsPair && std::binary_search(units.pairs, units.pairs + units.pairCount,
-                                              std::uint32_t(text[i - 1]) << 16 | unit)))
+        if (unit >= kSimpleUnitRange)
+            return false;
+        const std::uint32_t primary = units.primaries[unit];
+        if (primary == 0) {
+            // An accent; after a unit that starts a pair with one, or out of canonical
+            // order (which ICU would put right first), the key is ICU's to make.
+            const std::uint32_t weight = units.accents[unit];
+            if (weight == 0 || (before & kStartsAccentPair) != 0 ||
+                units.leadClasses[unit] < trailClass)
+                return false;
+            if (commons != 0) {
+                if (weight > units.commonSecondary)
+                    secondary = std::copy(units.higher + units.higherAt[commons],
+                                          units.higher + units.higherAt[commons + 1], secondary);
+                else
+                    PutLowerRun(units, commons, secondary);
+                commons = 0;
+            }
+            *secondary++ = std::uint8_t(weight >> 8);
+            if ((weight & 0xFF) != 0)
+                *secondary++ = std::uint8_t(weight);
+            ++accents;
+            before = units.flags[unit];
+            trailClass = units.trailClasses[unit];
+            continue;
+        }
+        if ((before & kStartsPair) != 0 &&
+            std::binary_search(units.pairs, units.pairs + units.pairCount,
+                               std::uint32_t(text[i - 1]) << 16 | unit))
             return false;
         const std::uint8_t flags = units.flags[unit];
-        startsPair = (flags & kStartsPair) != 0;
+        before = flags;
+        trailClass = units.trailClasses[unit];
         if (primary == kIgnorableUnit)
             continue;
         ++count;
+        ++commons;
         const std::uint8_t lead = std::uint8_t(primary >> 24);
         if ((flags & kCompressiblePrimary) == 0 || lead != run >> 24) {
             if (run != 0)
@@ -199,13 +305,32 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
             }
         }
     }
-    const std::uint8_t* const levels = units.levels + units.levelsAt[count];
-    const std::size_t levelBytes = std::size_t(units.levelsAt[count + 1] - units.levelsAt[count]);
     const std::size_t primaryBytes = std::size_t(at - bytes);
     const std::size_t start = out.size();
-    out.resize(start + primaryBytes + levelBytes);
-    std::memcpy(out.data() + start, bytes, primaryBytes);
-    std::memcpy(out.data() + start + primaryBytes, levels, levelBytes);
+    if (accents == 0) {
+        // The levels of `count` units.
+        const std::uint8_t* const levels = units.levels + units.levelsAt[count];
+        const std::size_t levelBytes =
+            std::size_t(units.levelsAt[count + 1] - units.levelsAt[count]);
+        out.resize(start + primaryBytes + levelBytes);
+        std::memcpy(out.data() + start, bytes, primaryBytes);
+        std::memcpy(out.data() + start + primaryBytes, levels, levelBytes);
+        return true;
+    }
+    // 01, the secondaries, then the tertiaries of as many units as there are letters
+    // and accents, all of the common tertiary weight.
+    PutLowerRun(units, commons, secondary);
+    const std::uint8_t* const levels = units.levels + units.levelsAt[count + accents];
+    const std::uint8_t* const levelsEnd = units.levels + units.levelsAt[count + accents + 1];
+    const std::uint8_t* const tertiaries = std::find(levels + 1, levelsEnd, kLevelSeparator);
+    const std::size_t secondaryBytes = std::size_t(secondary - secondaries);
+    const std::size_t tertiaryBytes = std::size_t(levelsEnd - tertiaries);
+    out.resize(start + primaryBytes + 1 + secondaryBytes + tertiaryBytes);
+    std::uint8_t* put = out.data() + start;
+    put = std::copy(bytes, at, put);
+    *put++ = kLevelSeparator;
+    put = std::copy(secondaries, secondary, put);
+    std::copy(tertiaries, levelsEnd, put);
     return true;
 }
 

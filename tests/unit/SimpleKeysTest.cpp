@@ -1,7 +1,8 @@
-// The keys the key maker writes itself for texts of simple units: under every order,
-// byte for byte the keys ICU makes, for texts made to reach each of ICU's rules (lead
-// bytes compressed and runs ended both ways, repeated units, contractions' letters,
-// the joiner, lengths up to past the longest written).
+// The keys the key maker writes itself for texts of simple units and accents: under
+// every order, byte for byte the keys ICU makes, for texts made to reach each of ICU's
+// rules (lead bytes compressed and runs ended both ways, repeated units, contractions'
+// letters, the joiner, accents after runs of every length, lengths up to past the
+// longest written).
 #include "IcuText/IcuText.h"
 
 #include <gtest/gtest.h>
@@ -76,28 +77,35 @@ class SimpleKeysOfOrder : public testing::TestWithParam<const LocaleOrder*> {};
 
 TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     const Collators icu(GetParam());
+    UErrorCode status = U_ZERO_ERROR;
     ASSERT_NE(icu.units, nullptr) << "the compiled order has no simple units";
     ASSERT_EQ(platform::icu_text::SimpleUnitsFor(icu.units, icu.collator), icu.units);
     const SimpleUnits& units = *icu.units;
     const std::span<const std::uint32_t> pairs(units.pairs, units.pairCount);
 
-    // The simple units, those of each lead byte in order of their primaries.
-    std::vector<char16_t> simple, paired;
+    // The simple units, those of each lead byte in order of their primaries, and the
+    // accents.
+    std::vector<char16_t> simple, paired, accents;
     std::map<std::uint8_t, std::vector<char16_t>> byLead;
     for (char16_t unit = 0; unit < kSimpleUnitRange; ++unit) {
         if (units.primaries[unit] > kIgnorableUnit) {
             simple.push_back(unit);
             byLead[std::uint8_t(units.primaries[unit] >> 24)].push_back(unit);
         }
+        if (units.accents[unit] != 0)
+            accents.push_back(unit);
     }
     for (auto& [lead, group] : byLead)
         std::sort(group.begin(), group.end(),
                   [&](char16_t a, char16_t b) { return units.primaries[a] < units.primaries[b]; });
     for (std::uint32_t pair : pairs)
         for (char16_t unit : {char16_t(pair >> 16), char16_t(pair)})
-            if (units.primaries[unit] != 0)
+            if (units.primaries[unit] != 0 || units.accents[unit] != 0)
                 paired.push_back(unit);
     ASSERT_GT(simple.size(), 60u); // the ASCII letters and digits at least
+    // Where accents count from the end, ICU turns the secondaries round: none is written.
+    EXPECT_EQ(accents.empty(),
+              ucol_getAttribute(icu.collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON);
     const char16_t joiner = u'\u034F';
 
     std::mt19937 random(20240601);
@@ -130,6 +138,37 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         for (int i = 0; i < 12; ++i)
             texts.push_back(randomText(around, 1 + std::size_t(i)));
     }
+    // Accents: among the other units, after each letter of a word, and after every
+    // count of common weights, before a higher weight and before a lower one, when
+    // the order has one.
+    if (!accents.empty()) {
+        std::vector<char16_t> withAccents = withJoiner;
+        withAccents.insert(withAccents.end(), accents.begin(), accents.end());
+        for (std::size_t length = 0; length <= 120; ++length)
+            texts.push_back(randomText(withAccents, length));
+        for (std::size_t length = kSimpleKeyUnits - 1; length <= kSimpleKeyUnits + 1; ++length)
+            texts.push_back(randomText(withAccents, length));
+        for (int i = 0; i < 200; ++i) {
+            std::u16string word;
+            for (std::size_t letters = 1 + std::size_t(i) % 12; letters > 0; --letters) {
+                word += pick(simple);
+                for (int marks = std::uniform_int_distribution<int>(0, 3)(random); marks > 0;
+                     --marks)
+                    word += pick(accents);
+            }
+            texts.push_back(word);
+        }
+        std::vector<char16_t> lower, higher;
+        for (char16_t accent : accents)
+            (units.accents[accent] < units.commonSecondary ? lower : higher).push_back(accent);
+        for (const std::vector<char16_t>* side : {&lower, &higher}) {
+            if (side->empty())
+                continue;
+            for (std::size_t count = 0; count < kSimpleKeyUnits; count += 1 + count / 8)
+                texts.push_back(randomText(simple, count) + pick(*side) +
+                                randomText(simple, count % 40));
+        }
+    }
     // Runs of one unit, and units that start or continue a pair among others.
     for (int i = 0; i < 40; ++i)
         texts.push_back(std::u16string(std::size_t(1 + i), pick(simple)));
@@ -161,9 +200,17 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     const auto leftToIcu = [&](const std::u16string& text) {
         if (text.size() > kSimpleKeyUnits)
             return true;
-        for (char16_t unit : text)
-            if (unit >= kSimpleUnitRange || units.primaries[unit] == 0)
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i];
+            if (unit >= kSimpleUnitRange ||
+                (units.primaries[unit] == 0 && units.accents[unit] == 0))
                 return true;
+            // An accent after a unit that starts a pair with one, or out of order.
+            if (i > 0 && units.accents[unit] != 0 &&
+                ((units.flags[text[i - 1]] & platform::icu_text::kStartsAccentPair) != 0 ||
+                 units.leadClasses[unit] < units.trailClasses[text[i - 1]]))
+                return true;
+        }
         for (std::size_t i = 1; i < text.size(); ++i)
             if (std::binary_search(pairs.begin(), pairs.end(),
                                    std::uint32_t(text[i - 1]) << 16 | text[i]))
@@ -192,14 +239,15 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, SimpleKeysOfOrder, testing::ValuesIn(AllOrd
                              return name;
                          });
 
-// Units that are not simple, and texts past the longest written, are left to ICU, with
-// nothing written; and a table is not used under a collator of another version than
+// Units that are not simple, accents out of their canonical order (which ICU would
+// put right), and texts past the longest written, are left to ICU, with nothing
+// written; and a table is not used under a collator of another version than
 // the one it was found with.
 TEST(SimpleKeys, LeaveTheRestToIcu) {
     const Collators icu(nullptr);
     ASSERT_NE(icu.units, nullptr);
     for (const std::u16string& text :
-         {std::u16string(u"e\u0301"), std::u16string(u"\u00DF"), std::u16string(u"a\u3042"),
+         {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u00DF"), std::u16string(u"a\u3042"),
           std::u16string(u"\U00020B9F"), std::u16string(kSimpleKeyUnits + 1, u'a')}) {
         std::vector<std::uint8_t> key;
         EXPECT_FALSE(AppendSimpleKey(*icu.units, reinterpret_cast<const UChar*>(text.data()),

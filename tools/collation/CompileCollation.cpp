@@ -116,10 +116,16 @@ static_assert(std::has_unique_object_representations_v<SimpleUnits>, "compared b
 std::string SimpleUnitsInitializer(const SimpleUnits& units) {
     std::string text = "{";
     text += Numbers(units.primaries, std::size(units.primaries)) + ",\n";
-    text += Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ",\n";
+    text += Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ", ";
+    text += std::to_string(units.commonSecondary) + ",\n";
     text += Numbers(units.levelsAt, std::size(units.levelsAt)) + ",\n";
+    text += Numbers(units.higherAt, std::size(units.higherAt)) + ",\n";
+    text += Numbers(units.accents, std::size(units.accents)) + ",\n";
     text += Numbers(units.levels, units.levelsAt[kSimpleKeyUnits + 1]) + ",\n";
+    text += Numbers(units.higher, units.higherAt[kSimpleKeyUnits + 1]) + ",\n";
     text += Numbers(units.flags, std::size(units.flags)) + ",\n";
+    text += Numbers(units.leadClasses, std::size(units.leadClasses)) + ",\n";
+    text += Numbers(units.trailClasses, std::size(units.trailClasses)) + ",\n";
     return text + Numbers(units.version, std::size(units.version)) + "}";
 }
 

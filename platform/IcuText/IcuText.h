@@ -234,8 +234,9 @@ struct SimpleUnits {
     static constexpr std::size_t kMostPairs = 64;
     std::uint32_t pairs[kMostPairs];
     std::uint32_t pairCount;
-    // The secondary weight of the simple units, which the accents' are compared with.
-    std::uint32_t commonSecondary;
+    // The secondary weight of the simple units, which the accents' are compared with,
+    // and whether the order counts accents from the end of the line.
+    std::uint32_t commonSecondary, backwards;
     // The levels after the primaries of each count of units from 0 to kSimpleKeyUnits,
     // from their 01 to the key's closing 00: levels[levelsAt[count]] up to
     // levels[levelsAt[count + 1]]. They are 01, the secondaries, 01, the tertiaries.

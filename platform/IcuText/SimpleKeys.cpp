@@ -79,9 +79,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         return false;
     units.commonSecondary = std::uint32_t(ofLetter[letterPrimary + 1]) << 8;
     const auto letterTertiaries = ofLetter.begin() + std::ptrdiff_t(letterPrimary + 2);
-    // Where accents count from the end of the line, ICU turns the secondaries round:
-    // no accent is written then.
-    const bool backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
+    units.backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
     for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
         if (U16_IS_SURROGATE(unit))
             continue;
@@ -92,7 +90,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
         if (u_getCombiningClass(unit) != 0) {
             // An accent: 01, its secondary weight of one or two bytes, the tertiaries.
-            if (backwards || key.size() < 2 || key[0] != kLevelSeparator)
+            if (key.size() < 2 || key[0] != kLevelSeparator)
                 continue;
             const auto separator = std::find(key.begin() + 1, key.end(), kLevelSeparator);
             const std::size_t bytes = std::size_t(separator - key.begin()) - 1;
@@ -193,8 +191,9 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
     const std::size_t weightBytes = (units.accents[higher] & 0xFF) != 0 ? 2 : 1;
     size = 0;
     for (std::size_t count = 0; higher != 0 && count <= kSimpleKeyUnits; ++count) {
+        // The accent after the run, or before it where ICU turns the secondaries round.
         std::u16string run(count, char16_t(reference));
-        run += char16_t(higher);
+        run.insert(units.backwards != 0 ? run.begin() : run.end(), char16_t(higher));
         const std::vector<std::uint8_t> key =
             KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(run.size()));
         // 01, the run's bytes, the accent's weight, 01.
@@ -242,10 +241,8 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
         return false;
     std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
     std::uint8_t* at = bytes;
-    // Written only where there are accents: each one's weight, and the run of common
-    // weights before it (a byte for each 33 and one more).
-    std::uint8_t secondaries[kSimpleKeyUnits * 4];
-    std::uint8_t* secondary = secondaries;
+    // Each accent's weight and the count of common weights before it.
+    std::uint16_t weights[kSimpleKeyUnits], runs[kSimpleKeyUnits];
     std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
     std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
     std::uint8_t before = 0;                         // the flags of the unit before
@@ -262,18 +259,9 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
             if (weight == 0 || (before & kStartsAccentPair) != 0 ||
                 units.leadClasses[unit] < trailClass)
                 return false;
-            if (commons != 0) {
-                if (weight > units.commonSecondary)
-                    secondary = std::copy(units.higher + units.higherAt[commons],
-                                          units.higher + units.higherAt[commons + 1], secondary);
-                else
-                    PutLowerRun(units, commons, secondary);
-                commons = 0;
-            }
-            *secondary++ = std::uint8_t(weight >> 8);
-            if ((weight & 0xFF) != 0)
-                *secondary++ = std::uint8_t(weight);
-            ++accents;
+            weights[accents] = std::uint16_t(weight);
+            runs[accents++] = std::uint16_t(commons);
+            commons = 0;
             before = units.flags[unit];
             trailClass = units.trailClasses[unit];
             continue;
@@ -317,8 +305,37 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
         std::memcpy(out.data() + start + primaryBytes, levels, levelBytes);
         return true;
     }
-    // 01, the secondaries, then the tertiaries of as many units as there are letters
-    // and accents, all of the common tertiary weight.
+    // 01, the secondaries (a byte for each 33 common weights of a run and one more, and
+    // each accent's), then the tertiaries of as many units as there are letters and
+    // accents, all of the common tertiary weight. Where accents count from the end,
+    // ICU writes the secondaries of the text turned round.
+    std::uint8_t secondaries[kSimpleKeyUnits * 4];
+    std::uint8_t* secondary = secondaries;
+    const auto putRun = [&](std::size_t commonsBefore, std::uint32_t weight) {
+        if (commonsBefore == 0)
+            return;
+        if (weight > units.commonSecondary)
+            secondary = std::copy(units.higher + units.higherAt[commonsBefore],
+                                  units.higher + units.higherAt[commonsBefore + 1], secondary);
+        else
+            PutLowerRun(units, commonsBefore, secondary);
+    };
+    const auto putWeight = [&](std::uint32_t weight) {
+        *secondary++ = std::uint8_t(weight >> 8);
+        if ((weight & 0xFF) != 0)
+            *secondary++ = std::uint8_t(weight);
+    };
+    if (units.backwards == 0) {
+        for (std::size_t a = 0; a < accents; ++a) {
+            putRun(runs[a], weights[a]);
+            putWeight(weights[a]);
+        }
+    } else {
+        for (std::size_t a = accents; a-- > 0; commons = runs[a]) {
+            putRun(commons, weights[a]);
+            putWeight(weights[a]);
+        }
+    }
     PutLowerRun(units, commons, secondary);
     const std::uint8_t* const levels = units.levels + units.levelsAt[count + accents];
     const std::uint8_t* const levelsEnd = units.levels + units.levelsAt[count + accents + 1];

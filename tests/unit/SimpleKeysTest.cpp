@@ -103,8 +103,8 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
             if (units.primaries[unit] != 0 || units.accents[unit] != 0)
                 paired.push_back(unit);
     ASSERT_GT(simple.size(), 60u); // the ASCII letters and digits at least
-    // Where accents count from the end, ICU turns the secondaries round: none is written.
-    EXPECT_EQ(accents.empty(),
+    EXPECT_FALSE(accents.empty());
+    EXPECT_EQ(units.backwards != 0,
               ucol_getAttribute(icu.collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON);
     const char16_t joiner = u'\u034F';
 

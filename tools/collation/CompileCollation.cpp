@@ -117,7 +117,7 @@ std::string SimpleUnitsInitializer(const SimpleUnits& units) {
     std::string text = "{";
     text += Numbers(units.primaries, std::size(units.primaries)) + ",\n";
     text += Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ", ";
-    text += std::to_string(units.commonSecondary) + ",\n";
+    text += std::to_string(units.commonSecondary) + ", " + std::to_string(units.backwards) + ",\n";
     text += Numbers(units.levelsAt, std::size(units.levelsAt)) + ",\n";
     text += Numbers(units.higherAt, std::size(units.higherAt)) + ",\n";
     text += Numbers(units.accents, std::size(units.accents)) + ",\n";

@@ -1,17 +1,24 @@
-// Keys of texts of simple units, written as ICU writes them: which units are simple
-// under a collator, found when the program is built, and the writer that uses it.
+// Keys of texts of simple units and accents, written as ICU writes them: which units
+// those are under a collator, found when the program is built, and the writer that
+// uses it.
 //
 // A simple unit is one ICU weighs as one collation element whatever stands around
 // it: a primary weight and the secondary and tertiary weights of the letter a, no
-// combining class (so that no contraction reaches past it to a mark), and part of
-// no contraction or prefix mapping but where the units of the pair that starts one
-// meet. ICU's key for a run of them is their primaries, each lead byte left out
-// where it is the lead byte of the primary that began the run and that lead byte is
-// compressible, a run ended by 03 or FF as the primary after it is lower or higher
-// than the one that began it; then 01 and the other levels, which hold nothing but
-// the count of common weights, and so depend on the count of units alone. Units
-// that weigh nothing at all (the joiner the key maker parts letters with) add to no
-// level.
+// combining class, and part of no contraction or prefix mapping but where the units
+// of the pair that starts one meet. An accent is a unit of a combining class that
+// ICU weighs as one element with a secondary weight alone and the common tertiary
+// weight. ICU writes a key level by level:
+// - the primaries, each lead byte left out where it is the lead byte of the primary
+//   that began the run and that lead byte is compressible, a run ended by 03 or FF as
+//   the primary after it is lower or higher than the one that began it;
+// - 01 and the secondaries: each run of common weights as a byte for each 33 and one
+//   more, which tell whether the weight after the run is lower or higher, and each
+//   accent's weight; where the order counts accents from the end, the same of the
+//   text turned round;
+// - 01 and the tertiaries, all common, which depend on the count of units alone;
+// and 00. Units that weigh nothing at all (the joiner the key maker parts letters
+// with) add to no level. ICU's bytes for runs of every length are asked when the
+// program is built, not worked out here.
 #include "IcuText/IcuText.h"
 
 #include <algorithm>
@@ -173,7 +180,10 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
             KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(count));
         const auto levels = key.begin() + std::ptrdiff_t(PrimaryBytes(key));
         const std::size_t bytes = std::size_t(key.end() - levels);
-        if (bytes == 0 || size + bytes > SimpleUnits::kMostLevelBytes)
+        // No run takes more bytes than it has weights: the room the writer makes.
+        const auto secondariesEnd = std::find(levels + 1, key.end(), kLevelSeparator);
+        if (bytes == 0 || size + bytes > SimpleUnits::kMostLevelBytes ||
+            std::size_t(secondariesEnd - levels) > count + 1)
             return false;
         units.levelsAt[count] = std::uint16_t(size);
         std::copy(levels, key.end(), units.levels + size);
@@ -200,7 +210,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         const auto from = key.begin() + std::ptrdiff_t(PrimaryBytes(key)) + 1;
         const auto to = std::find(from, key.end(), kLevelSeparator);
         const std::size_t bytes = std::size_t(to - from);
-        if (to == key.end() || bytes < weightBytes ||
+        if (to == key.end() || bytes < weightBytes || bytes - weightBytes > count ||
             size + bytes - weightBytes > SimpleUnits::kMostHigherBytes)
             return false;
         units.higherAt[count] = std::uint16_t(size);
@@ -305,11 +315,11 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
         std::memcpy(out.data() + start + primaryBytes, levels, levelBytes);
         return true;
     }
-    // 01, the secondaries (a byte for each 33 common weights of a run and one more, and
-    // each accent's), then the tertiaries of as many units as there are letters and
+    // 01, the secondaries, then the tertiaries of as many units as there are letters and
     // accents, all of the common tertiary weight. Where accents count from the end,
-    // ICU writes the secondaries of the text turned round.
-    std::uint8_t secondaries[kSimpleKeyUnits * 4];
+    // ICU writes the secondaries of the text turned round. (A run of common weights
+    // takes no more bytes than it has weights, an accent two at most.)
+    std::uint8_t secondaries[kSimpleKeyUnits * 3];
     std::uint8_t* secondary = secondaries;
     const auto putRun = [&](std::size_t commonsBefore, std::uint32_t weight) {
         if (commonsBefore == 0)
@@ -331,10 +341,13 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
             putWeight(weights[a]);
         }
     } else {
-        for (std::size_t a = accents; a-- > 0; commons = runs[a]) {
-            putRun(commons, weights[a]);
-            putWeight(weights[a]);
+        std::size_t after = commons; // the run after an accent, which goes before it
+        for (std::size_t a = accents; a > 0; --a) {
+            putRun(after, weights[a - 1]);
+            putWeight(weights[a - 1]);
+            after = runs[a - 1];
         }
+        commons = after;
     }
     PutLowerRun(units, commons, secondary);
     const std::uint8_t* const levels = units.levels + units.levelsAt[count + accents];

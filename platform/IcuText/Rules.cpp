@@ -288,7 +288,7 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
                                   .icuLocale = order->icuLocale,
                                   .backwards = order->backwards,
                                   .defaultRules = kDefaultRules,
-                                  .localeRules = order->rules,
+                                  .localeRules = RulesOf(*order),
                                   .scriptOrder = kScriptOrder},
                         status);
 }

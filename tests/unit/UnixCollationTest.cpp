@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -42,6 +43,26 @@ TEST(LocaleOrders, AreFoundByLocaleThenByLanguage) {
     EXPECT_EQ(FindLocaleOrder("xx_YY"), nullptr);
     // English orders as the default table does: no entry of its own.
     EXPECT_EQ(FindLocaleOrder("en_US"), nullptr);
+}
+
+// The compiler lays the table out in pools: each locale's slices follow the one's
+// before in their pools, which they fill, and its rules start where a rule starts.
+TEST(LocaleOrders, LieInTheirPoolsOneAfterAnother) {
+    std::uint32_t wordSort = 0, lengthMarks = 0, rules = 0;
+    for (const LocaleOrder& order : kLocaleOrders) {
+        EXPECT_EQ(order.wordSort.at, wordSort) << order.name;
+        EXPECT_EQ(order.lengthMarks.at, lengthMarks) << order.name;
+        EXPECT_EQ(order.rules.at, rules) << order.name;
+        wordSort += order.wordSort.size;
+        lengthMarks += order.lengthMarks.size;
+        rules += order.rules.size;
+        const std::string_view text = platform::icu_text::RulesOf(order);
+        EXPECT_TRUE(text.empty() || text.front() == '&' || text.front() == '[') << order.name;
+        EXPECT_EQ(text.find('\0'), text.npos) << order.name;
+    }
+    EXPECT_EQ(wordSort, platform::icu_text::kLocaleWordSort.size());
+    EXPECT_EQ(lengthMarks, platform::icu_text::kLocaleLengthMarks.size());
+    EXPECT_EQ(rules, platform::icu_text::kLocaleRules.size());
 }
 
 // Lines of many scripts and of what the rules place: accents, spelled as the key

@@ -97,8 +97,10 @@ struct PackedLocaleOrders {
     std::array<char, Rules> rules;
 };
 
-// Called where a name does not fit, which stops the compiler evaluating the table.
-void LocaleNameTooLong();
+// Called where the table does not fit the layout, which stops the compiler
+// evaluating it: a name too long for its array, or names out of order or without
+// a language before a '-', which FindLocaleOrder's search needs.
+void LocaleTableUnfit();
 
 template <const auto& kSource> consteval auto PackLocaleOrders() {
     constexpr std::array<std::size_t, 3> sizes = [] {
@@ -114,12 +116,16 @@ template <const auto& kSource> consteval auto PackLocaleOrders() {
     std::array<std::uint32_t, 3> at{};
     auto copyName = [](const char* from, char* to) {
         if (LengthOf(from) >= kLocaleNameSize)
-            LocaleNameTooLong();
+            LocaleTableUnfit();
         for (std::size_t i = 0; from[i] != 0; ++i)
             to[i] = from[i];
     };
     for (std::size_t i = 0; i < std::size(kSource); ++i) {
         const LocaleSource& from = kSource[i];
+        const std::string_view name = from.name;
+        if (name.find('-') == 0 || name.find('-') == name.npos ||
+            (i > 0 && std::string_view(kSource[i - 1].name) >= name))
+            LocaleTableUnfit();
         LocaleOrder& to = packed.orders[i];
         copyName(from.name, to.name);
         copyName(from.icuLocale, to.icuLocale);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -43,6 +44,19 @@ TEST(LocaleOrders, AreFoundByLocaleThenByLanguage) {
     EXPECT_EQ(FindLocaleOrder("xx_YY"), nullptr);
     // English orders as the default table does: no entry of its own.
     EXPECT_EQ(FindLocaleOrder("en_US"), nullptr);
+    // Every locale finds its own entry; its language alone, or with a country the
+    // table lacks, the first of that language's in the table.
+    for (const LocaleOrder& order : kLocaleOrders) {
+        const std::string name = order.name;
+        const std::string language = name.substr(0, name.find('-'));
+        EXPECT_EQ(FindLocaleOrder(language + '_' + name.substr(language.size() + 1)), &order);
+        const LocaleOrder* first = &*std::find_if(
+            kLocaleOrders.begin(), kLocaleOrders.end(), [&](const LocaleOrder& other) {
+                return std::string_view(other.name).starts_with(language + '-');
+            });
+        EXPECT_EQ(FindLocaleOrder(language + "_QQ"), first) << name;
+        EXPECT_EQ(FindLocaleOrder(language), first) << name;
+    }
 }
 
 // The compiler lays the table out in pools: each locale's slices follow the one's

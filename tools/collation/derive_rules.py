@@ -931,7 +931,8 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
     lines += ["};", ""]
     arrays = []
     entries = []
-    for name, icu_locale, backwards, rules, word_sort, length_marks in locales:
+    # By name, as the program looks them up.
+    for name, icu_locale, backwards, rules, word_sort, length_marks in sorted(locales, key=lambda l: l[0]):
         changes = "{}"
         if word_sort:
             array = "kWordSort_" + name.replace("-", "_")

@@ -902,7 +902,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     const LocaleOrder* order = FindLocaleOrder(collationLocale);
     SetWordSortWeights(s, order);
     if (order != nullptr)
-        s.lengthMarks = order->lengthMarks;
+        s.lengthMarks = LengthMarksOf(*order);
     s.extensionKanjiPlaced = PlacesExtensionKanji(order);
     for (char32_t ignored : kIgnored)
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(ignored));

@@ -164,16 +164,24 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale) {
     for (char& c : name)
         if (c == '_')
             c = '-';
-    const std::string language = name.substr(0, name.find('-'));
-    const LocaleOrder* sameLanguage = nullptr;
-    for (const LocaleOrder& order : kLocaleOrders) {
-        std::string_view orderName = order.name;
-        if (orderName == name)
-            return &order;
-        if (sameLanguage == nullptr && orderName.substr(0, orderName.find('-')) == language)
-            sameLanguage = &order;
-    }
-    return sameLanguage;
+    // The table is sorted by name and every name holds its language before a '-'
+    // (PackLocaleOrders checks both), so a language's orders stand together, the
+    // first of them first.
+    auto first = [](std::string_view key) {
+        return std::lower_bound(kLocaleOrders.begin(), kLocaleOrders.end(), key,
+                                [](const LocaleOrder& order, std::string_view key) {
+                                    return std::string_view(order.name) < key;
+                                });
+    };
+    auto exact = first(name);
+    if (exact != kLocaleOrders.end() && exact->name == name)
+        return &*exact;
+    const std::string language = name.substr(0, name.find('-')) + '-';
+    auto sameLanguage = first(language);
+    if (sameLanguage != kLocaleOrders.end() &&
+        std::string_view(sameLanguage->name).starts_with(language))
+        return &*sameLanguage;
+    return nullptr;
 }
 
 std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status) {
@@ -288,7 +296,7 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
                                   .icuLocale = order->icuLocale,
                                   .backwards = order->backwards,
                                   .defaultRules = kDefaultRules,
-                                  .localeRules = order->rules,
+                                  .localeRules = RulesOf(*order),
                                   .scriptOrder = kScriptOrder},
                         status);
 }

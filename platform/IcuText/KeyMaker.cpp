@@ -216,11 +216,11 @@ struct KeyMaker::State {
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
-    // ICU indexes text in an int32_t: UTF-8 is weighed in windows of at most
-    // `utf8WindowBytes`, and a line weighed as more than `wholeKeyUnits` units has its
-    // key made in parts of at most `keyPartBytes`. (Lowered by tests, to reach these
-    // with short lines.)
-    std::size_t utf8WindowBytes = INT32_MAX - 3;
+    // ICU indexes text in an int32_t: UTF-8 is weighed, and a converter decodes, in
+    // windows of at most `windowBytes`, and a line weighed as more than
+    // `wholeKeyUnits` units has its key made in parts of at most `keyPartBytes`.
+    // (Lowered by tests, to reach these with short lines.)
+    std::size_t windowBytes = kWindowBytes;
     std::size_t wholeKeyUnits = kWholeKeyUnits;
     std::size_t keyPartBytes = kKeyPartBytes;
     WeighedLine weighed, other, spelling;
@@ -245,10 +245,10 @@ struct KeyMaker::State {
         return at != otherWordSort.end() && UChar32(at->character) == c ? at->weight : 0;
     }
 
-    // A line of more than `utf8WindowBytes` is weighed by a loop of its own, so that
+    // A UTF-8 line of more than `windowBytes` is weighed by a loop of its own, so that
     // the common one is compiled as if there were none.
     void Weigh(std::string_view line, WeighedLine& out) {
-        if (line.size() <= utf8WindowBytes)
+        if (line.size() <= windowBytes)
             WeighLine<false>(line, out);
         else
             WeighLine<true>(line, out);
@@ -398,7 +398,7 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     std::size_t room = line.size();
     if (codeSet.DecodesByConverter()) {
         decoded.clear();
-        Decode(codeSet, icu.converter.get(), line, decoded);
+        Decode(codeSet, icu.converter.get(), line, decoded, windowBytes);
         room = decoded.size();
     }
     room += kMostUnitsOfOne;
@@ -423,7 +423,7 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             // ICU's step indexes in an int32_t: a longer line is weighed in windows,
             // each taking the trail bytes after it that a character in it may claim.
             for (std::size_t start = 0; start < size;) {
-                std::size_t end = start + std::min(size - start, utf8WindowBytes);
+                std::size_t end = start + std::min(size - start, windowBytes);
                 for (int trail = 0; end < size && trail < 3 && U8_IS_TRAIL(bytes[end]); ++trail)
                     ++end;
                 MakeRoom(w, end - start + kMostUnitsOfOne);
@@ -989,9 +989,9 @@ void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std:
     out.push_back(0); // the closing 00 of ICU's whole key, which the parts leave out
 }
 
-void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                   std::size_t keyPartBytes) {
-    maker.state->utf8WindowBytes = std::clamp<std::size_t>(utf8WindowBytes, 1, INT32_MAX - 3);
+    maker.state->windowBytes = std::clamp<std::size_t>(windowBytes, 1, kWindowBytes);
     maker.state->wholeKeyUnits = std::min(wholeKeyUnits, kWholeKeyUnits);
     maker.state->keyPartBytes = std::clamp<std::size_t>(keyPartBytes, 1, kKeyPartBytes);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform::icu_text {
@@ -120,6 +121,26 @@ inline char32_t LoneMarkSumForIcu(unsigned script, unsigned sum) {
 
 // The entry of kLoneMarks for `c`, nullptr for any other character.
 const LoneMark* LoneMarkOf(char32_t c);
+
+// Two letters an order takes as one that the system weighs with an accent of their
+// own when the first is a capital: Albanian Xh and XH weigh as xh with the 0x15 that a
+// breve on a letter has (xh has none, and in xH the letters are two; no other
+// Albanian letter does so). The key maker hands ICU the mark after the two letters.
+// (It reads the capitals before a lower-case letter as ICU's text ends, so the second
+// letter must start no letter the order takes as one: no Albanian letter starts with h.)
+struct CapitalAccent {
+    const char* language; // as an order's name starts, before its hyphen
+    char first, second;   // in lower case
+    char16_t mark;
+};
+constexpr CapitalAccent kCapitalAccents[] = {{"sq", 'x', 'h', 0x0306}};
+inline const CapitalAccent* CapitalAccentOf(std::string_view orderName) {
+    const std::string_view language = orderName.substr(0, orderName.find('-'));
+    for (const CapitalAccent& accent : kCapitalAccents)
+        if (language == accent.language)
+            return &accent;
+    return nullptr;
+}
 
 // A length or iteration mark straight after a word-sort character repeats that
 // character, which then weighs as a character of its own, before all punctuation, in

@@ -208,7 +208,8 @@ struct KeyMaker::State {
     // The order's contractions that case could part (CasedContractions), after a line
     // feed: where there are any, a capital after a lower-case letter is parted from it.
     std::u16string casedContractions;
-    ContractionLetters letters; // and their letters
+    ContractionLetters letters;                   // and their letters
+    const CapitalAccent* capitalAccent = nullptr; // the order's, if any
     // Where each of them starts in `casedContractions`, and its length, listed the first
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
@@ -493,6 +494,12 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
                 PartCapitals(w, capitalsBefore(i), c);
             }
             WeighAscii(w, c);
+            if (kCasedContractions && capitalAccent != nullptr && i > otherEnd &&
+                unsigned(c | 0x20) == unsigned(capitalAccent->second) &&
+                units[i - 1] == Unit(capitalAccent->first - 32)) {
+                MakeRoom(w, length - i);
+                *w.end++ = capitalAccent->mark;
+            }
             ++i;
             continue;
         }
@@ -916,6 +923,8 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     s.icu.collator = OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &contractions);
     s.casedContractions = u'\n' + contractions.list;
     s.letters = contractions.letters;
+    if (order != nullptr && !contractions.list.empty())
+        s.capitalAccent = CapitalAccentOf(order->name);
     CheckIcu(status);
 }
 

@@ -163,6 +163,10 @@ CHAINS = [
                      "dz", "=", "DZ", "DZs", "=", "dzS", "dzz", "DZS", "=", "Dzs", "=", "dzs",
                      "dzsa", "ggy", "=", "GGy", "gy", "n", "nny", "=", "NNy", "=", "NNY", "nz",
                      "ny", "s", "ssz", "=", "SSz", "sz", "z", "zs"]),
+    # Albanian xh with a capital first, Xh or XH, weighs an accent more than xh (and
+    # than ý, which is xh with an acute), as no other Albanian letter does; xH is x and h.
+    ("sq_AL.UTF-8", ["xH", "xh", "ý", "Xh", "=", "XH", "xha", "XHa", "=", "Xha", "xhb", "=", "xhB",
+                     "XHB"]),
     # Code page 1258 writes í with its own letter but ì, ỉ, ĩ and ị only as i and a
     # mark: after g those are the letter gi with an accent, in an order of its own;
     # gí is g and í.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,9 @@ inline char32_t MarkSumForIcu(unsigned sum) {
 struct LoneMark {
     char32_t mark;
     std::uint8_t weight, script;
+    // Where the mark goes to ICU as it is only after some letters (kToneMarks), its
+    // accent weight on them; 0 where it does so after any, weighing 2 + its own.
+    std::uint8_t asIs = 0;
 };
 constexpr LoneMark kLoneMarks[] = {
     {0x05B0, 0x23, 0}, {0x05B1, 0x24, 0}, {0x05B2, 0x25, 0}, {0x05B3, 0x26, 0}, {0x05B4, 0x27, 0},
@@ -97,20 +101,67 @@ constexpr LoneMark kLoneMarks[] = {
     {0x0E4C, 0x09, 1}, {0x0E4D, 0x07, 1},
 };
 constexpr char32_t kFirstLoneMark = 0x05B0, kLastLoneMark = 0x0E4D;
+
+// Under the Vietnamese order the system weighs the tone marks (grave, acute, tilde,
+// hook above and dot below, which code page 1258 writes apart from most of the
+// vowels they go on) in two ways. The first straight after a vowel (a e i o u y, and
+// ă â ê ô ơ ư) is one with it, as the accented letter written as one character: 5 to 9
+// in the order of the tones (`asIs`), which the rules give ICU's marks. Anywhere else
+// they add up as the marks of kLoneMarks do, each by its own weight here (after most
+// letters 2 more: hook 6, tilde 7, dot 9, acute 0x0E, grave 0x0F), and a tone after the
+// one a vowel took adds to that. Such a sum goes to ICU as a stand-in of a script of
+// its own. The letters ă â ê ô ơ ư and đ hold 4 where most hold 2 (ICU's weight of
+// them does not show it), and the dot below is one with none of ă â ê ô: it adds to
+// their 4 (ơ and ư take it).
+constexpr unsigned kToneScript = 3;
+constexpr char32_t kToneApartOnHats = 0x0323;
+constexpr LoneMark kToneMarks[] = {
+    {0x0300, 0x0D, kToneScript, 5}, {0x0301, 0x0C, kToneScript, 8}, {0x0303, 0x05, kToneScript, 7},
+    {0x0309, 0x04, kToneScript, 6}, {0x0323, 0x07, kToneScript, 9},
+};
+// The marks ICU weighs after the tones on a letter, in that order, with the system's
+// accent weight of each on a letter: the sums of tones are placed among them.
+struct MarkOnLetter {
+    char32_t mark;
+    std::uint8_t weight;
+};
+constexpr MarkOnLetter kMarksAfterTones[] = {
+    {0x0307, 0x10}, {0x0308, 0x13}, {0x030C, 0x14}, {0x035D, 0x16}, {0x0304, 0x17},
+    {0x0360, 0x19}, {0x030A, 0x1A}, {0x0328, 0x1B}, {0x0327, 0x1C},
+};
+// Whether an order weighs the tone marks so.
+inline bool WeighsTones(std::string_view orderName) {
+    return orderName.substr(0, orderName.find('-')) == "vi";
+}
+// The entry of kToneMarks for `c`, nullptr for any other character.
+inline const LoneMark* ToneMarkOf(char32_t c) {
+    for (const LoneMark& m : kToneMarks)
+        if (m.mark == c)
+            return &m;
+    return nullptr;
+}
+// The accent weight the system gives a mark that goes to ICU as it is, on the letter
+// it follows.
+constexpr unsigned WeightOnLetter(const LoneMark& m) {
+    return m.asIs != 0 ? m.asIs : 2u + m.weight;
+}
+
 // The level the stand-ins of each script are placed at: ICU's Arabic tailoring weighs
 // the Arabic marks at the third, where only a third-level stand-in can go before them.
 // (The default table weighs them at the second: there a stand-in ties with the mark
 // it goes before at that level, and is lighter at the third.)
-constexpr unsigned kLoneMarkLevels[] = {2, 2, 3};
+constexpr unsigned kLoneMarkLevels[] = {2, 2, 3, 2};
 // The greatest sum given a stand-in of its own: two of the script's heaviest marks on a
 // letter, or the byte's top; a greater sum is left at it. (ICU has room for only so
 // many weights between two of its own. The system's byte wraps instead: two Arabic
 // marks weigh less than one; left so.)
 constexpr unsigned LastLoneMarkSum(unsigned script) {
     unsigned heaviest = 0;
-    for (const LoneMark& m : kLoneMarks)
-        if (m.script == script && m.weight > heaviest)
-            heaviest = m.weight;
+    for (std::span<const LoneMark> marks :
+         {std::span<const LoneMark>(kLoneMarks), std::span<const LoneMark>(kToneMarks)})
+        for (const LoneMark& m : marks)
+            if (m.script == script && m.weight > heaviest)
+                heaviest = m.weight;
     return std::min(2 + 2 * heaviest, 0xFFu);
 }
 // The stand-ins, in plane 15's private use area: + 0x100 * the script + the sum.

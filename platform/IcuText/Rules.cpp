@@ -80,49 +80,78 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
     return chain;
 }
 
-// The stand-ins for the sums of the marks of kLoneMarks, script by script: a sum
-// weighs as the mark after a letter whose weight it is (2 + the mark's), else just
-// before the first heavier one, else after the stand-in of the sum before it: the
-// first such apart at the second level, the rest at the third, as ICU's room between
-// the last of a script's marks and the next of its own is small.
+// The stand-ins for the sums of a script's marks, among the marks ICU weighs on a
+// letter (`onLetter`, with the system's accent weight of each there): a sum weighs as
+// the mark whose weight it is, else just before the first heavier one, else after the
+// stand-in of the sum before it: the first such apart at the second level, the rest at
+// the third, as ICU's room between the last of a script's marks and the next of its own
+// is small.
+std::u16string SumRules(unsigned script, unsigned lightest,
+                        const std::vector<MarkOnLetter>& onLetter) {
+    std::u16string rules;
+    const bool third = kLoneMarkLevels[script] == 3;
+    const char16_t* const after = third ? u"<<<" : u"<<";
+    unsigned heaviest = 0;
+    for (const MarkOnLetter& m : onLetter)
+        heaviest = std::max(heaviest, unsigned(m.weight));
+    for (unsigned sum = lightest; sum <= LastLoneMarkSum(script); ++sum) {
+        const MarkOnLetter* next = nullptr; // the lightest mark on a letter not below the sum
+        for (const MarkOnLetter& m : onLetter)
+            if (m.weight >= sum && (next == nullptr || m.weight < next->weight))
+                next = &m;
+        if (next == nullptr) {
+            rules += u'&';
+            AppendCodePoint(rules, LoneMarkSumForIcu(script, sum - 1));
+            rules += sum == heaviest + 1 ? after : u"<<<";
+        } else if (next->weight == sum) {
+            rules += u'&';
+            AppendCodePoint(rules, next->mark);
+            rules += u'=';
+        } else {
+            rules += third ? u"&[before 3]" : u"&[before 2]";
+            AppendCodePoint(rules, next->mark);
+            rules += after;
+        }
+        AppendCodePoint(rules, LoneMarkSumForIcu(script, sum));
+        rules += u'\n';
+    }
+    return rules;
+}
+
+// The marks of `marks` of one script as they go to ICU on a letter, and the weight of
+// the lightest.
+unsigned MarksOnLetter(std::span<const LoneMark> marks, unsigned script,
+                       std::vector<MarkOnLetter>& onLetter) {
+    unsigned lightest = 0xFF;
+    for (const LoneMark& m : marks) {
+        if (m.script == script) {
+            lightest = std::min(lightest, unsigned(m.weight));
+            onLetter.push_back({m.mark, std::uint8_t(WeightOnLetter(m))});
+        }
+    }
+    return lightest;
+}
+
+// The sums of the marks of kLoneMarks, script by script: ICU weighs each mark on a
+// letter as the system does.
 std::u16string LoneMarkRules() {
     std::u16string rules;
     for (const LoneMark& first : kLoneMarks) {
         if (&first != kLoneMarks && (&first)[-1].script == first.script)
             continue; // the script's marks are placed from its first
-        const bool third = kLoneMarkLevels[first.script] == 3;
-        const char16_t* const after = third ? u"<<<" : u"<<";
-        unsigned lightest = 0xFF, heaviest = 0;
-        for (const LoneMark& m : kLoneMarks) {
-            if (m.script == first.script) {
-                lightest = std::min(lightest, unsigned(m.weight));
-                heaviest = std::max(heaviest, unsigned(m.weight));
-            }
-        }
-        for (unsigned sum = lightest; sum <= LastLoneMarkSum(first.script); ++sum) {
-            const LoneMark* next = nullptr; // the lightest mark after a letter not below the sum
-            for (const LoneMark& m : kLoneMarks)
-                if (m.script == first.script && m.weight + 2u >= sum &&
-                    (next == nullptr || m.weight < next->weight))
-                    next = &m;
-            if (next == nullptr) {
-                rules += u'&';
-                AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum - 1));
-                rules += sum == heaviest + 3 ? after : u"<<<";
-            } else if (next->weight + 2u == sum) {
-                rules += u'&';
-                AppendCodePoint(rules, next->mark);
-                rules += u'=';
-            } else {
-                rules += third ? u"&[before 3]" : u"&[before 2]";
-                AppendCodePoint(rules, next->mark);
-                rules += after;
-            }
-            AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum));
-            rules += u'\n';
-        }
+        std::vector<MarkOnLetter> onLetter;
+        const unsigned lightest = MarksOnLetter(kLoneMarks, first.script, onLetter);
+        rules += SumRules(first.script, lightest, onLetter);
     }
     return rules;
+}
+
+// The sums of the tone marks, under an order that weighs them so: among the tones on a
+// vowel and the marks ICU weighs after them.
+std::u16string ToneMarkRules() {
+    std::vector<MarkOnLetter> onLetter(std::begin(kMarksAfterTones), std::end(kMarksAfterTones));
+    const unsigned lightest = MarksOnLetter(kToneMarks, kToneScript, onLetter);
+    return SumRules(kToneScript, lightest, onLetter);
 }
 
 // The stand-ins the key maker hands ICU for what the system weighs as one (see
@@ -209,6 +238,8 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     }
     composed += u'\n';
     composed += StandInRules();
+    if (WeighsTones(parts.name))
+        composed += ToneMarkRules();
     // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += FromUtf8(parts.scriptOrder, status);
     return composed;

@@ -172,6 +172,18 @@ CHAINS = [
     # gí is g and í.
     ("vi_VN.UTF-8", ["gí", "gz", "gi", "gi\u0309", "gi\u0303", "gi\u0323", "gi\u0300", "gia",
                      "h"]),
+    # The tone marks under vi-VN: the first straight after a vowel is one with it, in
+    # the order of the tones (grave, hook, tilde, acute, dot); anywhere else each adds
+    # its own weight (hook, tilde, dot, acute, grave), onto 2 after most letters, onto
+    # 4 after ă, ơ and đ, onto nothing at a line's start; after ă the dot is no tone.
+    # A mark after a hyphen or an apostrophe adds to the letter before it.
+    ("vi_VN.UTF-8", ["\u0309", "\u0303", "\u0323", "\u0309\u0309", "\u0301", "\u0300", "a",
+                     "a\u0300", "a\u0309", "a\u0303", "a\u0301", "a\u0323", "\u00e0'\u0303",
+                     "\u00e1\u0303", "a'\u0300", "\u0103", "\u0103\u0309", "\u0103\u0309\u0309",
+                     "\u0103\u0323", "d", "d\u0309", "\u0111", "\u0111\u0309", "n\u0301h\u0301",
+                     "nz", "nh", "-\u0323nh", "\u01a1", "\u01a1\u0303", "\u01a1-\u0309",
+                     "\u01a1\u0323", "z", "\u0309z", "Z\u0309", "Z\u0303", "Z\u0323", "\u0300z",
+                     "Z\u0301", "z-\u0301", "Z\u0300"]),
     # The thanthakhat lowers the vowel sign before it as it does a consonant; the
     # nikhahit and sara aa are an accent and a vowel, not sara am.
     ("th_TH.UTF-8", ["ต์", "ต", "ติ์", "ติ", "ติด", "ทา", "ท่า", "ทํา", "ทําปฏิกิริยา", "ท่าอากาศยาน",

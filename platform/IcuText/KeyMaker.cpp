@@ -896,7 +896,14 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
             for (int32_t i = 0; i < length;) {
                 UChar32 part;
                 U16_NEXT(decomposition, i, length, part);
-                WeighLetter(w, part);
+                if (tones && ToneMarkOf(char32_t(part)) != nullptr) {
+                    // The system weighs a letter written as one with a tone as its
+                    // table has it, not as the tone written apart: ICU's rules do.
+                    Put(w, part);
+                    w.previous = part;
+                } else {
+                    WeighLetter(w, part);
+                }
             }
             return;
         }

@@ -247,6 +247,12 @@ class CollationProbe:
         return "".join(c if c in nofold else chr(int(self.ask("fold", "%X" % ord(c)), 16))
                        for c in text)
 
+    def mark_sum(self, c):
+        """The accent weight on a letter that a character the key maker hands ICU
+        stands for, where it stands for marks it sums (a stand-in of plane 15's private
+        use area), else 0."""
+        return int(self.ask("sum", "%X" % ord(c)), 16) if len(c) == 1 else 0
+
     def places(self, c):
         """What the key maker counts for a character the tables do not list."""
         return int(self.ask("places", "%X" % ord(c)), 16)
@@ -468,16 +474,23 @@ def member_rules(group, single, ip, marks, full):
 
     head_spelled = CPP.icu(head)
 
+    def accent_weights(accent):
+        """What a mark weighs on a plain letter: measured, or the sum the key maker's
+        stand-in for marks it sums (Vietnamese tones after a consonant) stands for."""
+        if accent in marks:
+            return marks[accent][1]
+        return bytes([CPP.mark_sum(accent)]) if CPP.mark_sum(accent) else None
+
     def follows_from_accents(c):
         spelled = CPP.icu(c)
         accents = spelled[len(head_spelled):]
         return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
                 len(spelled) > len(head_spelled) and ip[c] == ip[head] and
-                all(m in marks for m in accents) and
+                all(accent_weights(m) is not None for m in accents) and
                 full.getSortKey(spelled) == full.getSortKey(head_spelled + "\u034F" + accents) and
                 # (and Windows weighs it as its accent weighs a plain letter: under cs-CZ
                 # the dot of ż weighs less than on a)
-                (len(accents) > 1 or head_weight != 2 or single[c][1] == marks[accents][1]))
+                (len(accents) > 1 or head_weight != 2 or single[c][1] == accent_weights(accents)))
 
     rules, previous, anchor = [], head, None
     for c in group[1:]:
@@ -634,11 +647,13 @@ def mark_apart_rules(probe, name, table, rules):
              if len(x) == 1 and len(w[0]) == 2 and icu.Char.isUAlphabetic(x) and
              icu.Script.getScript(x).getShortName() == icu.Script.getScript(m).getShortName()]
     # (A pair that canonical order turns around, a tone mark and a vowel below, is
-    # no contraction: the joiner only keeps it from turning.)
+    # no contraction: the joiner only keeps it from turning.) Each pair is asked after
+    # a letter: the key maker sums marks that stand first in a line (kLoneMarks) and
+    # hands ICU a stand-in for them after the letter, never the pair.
     nfd = icu.Normalizer2.getNFDInstance()
-    CPP.icu_all(pairs)
+    CPP.icu_all([x[1] + x for x in pairs] + [x[1] + x[0] for x in pairs] + [x[1] for x in pairs])
     pairs = [x for x in pairs if nfd.normalize(x) == x and
-             icu_key(c, x) != joined_key(c, x[0], x[1])]
+             icu_key(c, x[1] + x) != joined_key(c, x[1] + x[0], x[1])]
     if not pairs:
         return []
     return ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)

@@ -770,13 +770,39 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) const {
     Put(w, UChar32(mark.mark));
 }
 
+namespace {
+
+// Whether ICU weighs the text from `from` to `end` with the primary weights of the text
+// from `from` to `part`, its start: whether the accents after `part` are accents to it,
+// not part of a letter of their own. (A text too long to tell is taken to.)
+bool SamePrimaries(const UCollator* collator, const UChar* from, const UChar* part,
+                   const UChar* end) {
+    std::uint8_t whole[64], start[64];
+    const int32_t wholeLength =
+        ucol_getSortKey(collator, from, int32_t(end - from), whole, int32_t(sizeof whole));
+    const int32_t startLength =
+        ucol_getSortKey(collator, from, int32_t(part - from), start, int32_t(sizeof start));
+    if (wholeLength > int32_t(sizeof whole) || startLength > int32_t(sizeof start))
+        return true;
+    for (int32_t i = 0; i < wholeLength && i < startLength; ++i) {
+        if (whole[i] != start[i])
+            return false;
+        if (whole[i] <= kSectionStart) // the end of the primary weights
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
 // The stand-in for a sum of marks before any weighed character goes to ICU after the
 // first that holds an accent: the system compares the sum with the accent weight of
 // the other line's first character (ﾞH before Hﾞ, after H), which ICU weighs at that
 // place. A Thai or Lao vowel written before its consonant is one with it to ICU, so
-// the stand-in goes after both; so does it after the accents of a letter written as
-// one character, which ICU may take as one letter with it (Vietnamese ă), but for the
-// marks summed here.
+// the stand-in goes after both, and after the letters an order takes as one
+// (Vietnamese nh); and after the accents of a letter written as one character where
+// ICU takes them as a letter of their own with it (Vietnamese ă), but for the marks
+// summed here. Other accents come after it, as the system's do.
 void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     MakeRoom(w, 2);
     UChar* at = w.out.buffer.data();
@@ -785,9 +811,8 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     if (at != w.end && at + 1 != w.end &&
         ((*at >= 0x0E40 && *at <= 0x0E44) || (*at >= 0x0EC0 && *at <= 0x0EC4)))
         ++at;
+    UChar* const first = at;
     if (at != w.end) {
-        // A letter the order takes as one with those after it (Vietnamese nh) is all one
-        // character to the system.
         std::size_t taken = 1;
         if (HasLetter(letters.starts, *at))
             for (std::size_t length =
@@ -797,8 +822,12 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
                     taken = length;
         at += taken == 1 && U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : taken;
     }
-    while (at != w.end && *at >= 0x0300 && *at < 0x0370 && MarkOf(*at) == nullptr)
-        ++at;
+    UChar* accents = at;
+    while (accents != w.end && *accents >= 0x0300 && *accents < 0x0370 &&
+           MarkOf(*accents) == nullptr)
+        ++accents;
+    if (accents != at && !SamePrimaries(icu.collator, first, at, accents))
+        at = accents;
     PutAt(w, at, at, sum);
 }
 

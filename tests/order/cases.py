@@ -136,6 +136,11 @@ CHAINS = [
     ("ja_JP.UTF-8", ["ﾞ", "ﾞ-", "ﾟ", "ﾞﾞ", "ﾞﾟ", "=", "ﾟﾞ", "ﾟﾟ", "a", "ﾞa", "ﾞaﾞ", "ﾟa", "aﾞ",
                      "aﾟ", "=", "ﾞﾞa", "aﾞﾞ", "aﾞ-ﾞ", "aﾟﾟ", "ab", "abﾞ", "ﾞab", "aﾞb", "ｶ", "か",
                      "ﾞか", "=", "が", "ｶﾞ", "ｶﾞﾞ", "ﾊ", "は", "ば", "ぱ", "ﾊﾟ", "ﾊﾞﾟ"]),
+    # The sums weigh among the accents of letters: aﾞ (5) as a with a vertical line
+    # above, below Å (a with a ring, 0x1A), as Aﾞﾟﾟﾟ (0x11) is too; marks before the
+    # first letter weigh before its accents.
+    ("ja_JP.UTF-8", ["a", "ﾞa", "ﾞ\u212b", "aﾞ", "aﾟ", "aﾞﾞ", "Aﾞﾟﾟﾟ", "\u212b", "\u212bﾞ",
+                     "aﾞﾞb", "\u212bb", "b"]),
     # The user-defined characters (the private use area) have no accent of their own:
     # a mark after one adds to the character before it, or to nothing.
     ("ja_JP.UTF-8", ["a", "ﾞa", "aﾞ", "a\ue000", "a\ue000ﾞ", "=", "aﾞ\ue000", "a\ue000a",

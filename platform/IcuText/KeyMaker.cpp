@@ -24,7 +24,8 @@
 // Where ICU would read a text otherwise than that order, the key maker hands it
 // something that ICU reads alike: a run of voiced marks as one character for the sum
 // of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
-// such marks before any character (kLoneMarks), a length mark after a word-sort
+// such marks before any character (kLoneMarks) and the Vietnamese tone marks where they
+// are not one with a vowel (kToneMarks), a length mark after a word-sort
 // character as a stand-in for that character, and a joiner wherever case, or an
 // accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,
 // PartAccented).

@@ -172,12 +172,11 @@ std::u16string ToneMarkRules() {
 }
 
 // The stand-ins the key maker hands ICU for what the system weighs as one (see
-// CharacterClasses.h): the sums of voiced marks, ICU's own voiced marks among them,
-// each at the second level among the accents of letters, and the repeated word-sort
-// characters before the space, the first of the characters with a weight.
+// CharacterClasses.h) but the voiced marks' sums: the repeated word-sort characters
+// before the space, the first of the characters with a weight, and the sums of the
+// marks of kLoneMarks.
 std::u16string StandInRules() {
-    std::u16string rules;
-    rules += u"&[before 1]' '";
+    std::u16string rules = u"&[before 1]' '";
     for (char32_t high = 1; high <= 0xFF; ++high) {
         rules += u'<';
         AppendCodePoint(rules, kRepeatedWordSortStandIns + high);

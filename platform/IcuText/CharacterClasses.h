@@ -184,14 +184,8 @@ constexpr unsigned LastLoneMarkSum(unsigned script) {
 }
 // The stand-ins, in plane 15's private use area: + 0x100 * the script + the sum.
 constexpr char32_t kLoneMarkStandIns = 0xFFC00;
-constexpr char32_t LoneMarkSumForIcu(unsigned script, unsigned sum) {
+inline char32_t LoneMarkSumForIcu(unsigned script, unsigned sum) {
     return kLoneMarkStandIns + 0x100 * script + sum;
-}
-// The sum a stand-in of LoneMarkSumForIcu stands for, 0 for any other character.
-constexpr unsigned LoneMarkSumOf(char32_t c) {
-    return c > kLoneMarkStandIns && c < LoneMarkSumForIcu(std::size(kLoneMarkLevels), 0)
-               ? unsigned(c - kLoneMarkStandIns) % 0x100
-               : 0;
 }
 
 // The entry of kLoneMarks for `c`, nullptr for any other character.

@@ -19,8 +19,6 @@
 //   class CHAR          the classes of the character, by name, parted by spaces
 //   places CHAR         its place count where the tables list none
 //   fold CHAR           its simple case folding
-//   sum CHAR            the accent weight on a letter that a stand-in the key maker
-//                       hands ICU stands for (the sum of marks), 0 for any other
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
@@ -129,12 +127,10 @@ std::string Answer(const std::vector<std::string>& q,
         std::u16string rules = IcuTailoring(q[1].c_str(), status);
         return TextOrError(rules, status);
     }
-    if ((what == "class" || what == "places" || what == "fold" || what == "sum") && q.size() == 2) {
+    if ((what == "class" || what == "places" || what == "fold") && q.size() == 2) {
         const char32_t c = char32_t(std::stoul(q[1], nullptr, 16));
         if (what == "class")
             return Classes(c);
-        if (what == "sum")
-            return Hex(LoneMarkSumOf(c));
         return Hex(what == "places" ? DefaultPlaceCount(c) : std::uint32_t(SimpleFold(c)));
     }
     return "error\tunknown question " + Escaped(what);

@@ -247,12 +247,6 @@ class CollationProbe:
         return "".join(c if c in nofold else chr(int(self.ask("fold", "%X" % ord(c)), 16))
                        for c in text)
 
-    def mark_sum(self, c):
-        """The accent weight on a letter that a character the key maker hands ICU
-        stands for, where it stands for marks it sums (a stand-in of plane 15's private
-        use area), else 0."""
-        return int(self.ask("sum", "%X" % ord(c)), 16) if len(c) == 1 else 0
-
     def places(self, c):
         """What the key maker counts for a character the tables do not list."""
         return int(self.ask("places", "%X" % ord(c)), 16)
@@ -474,23 +468,16 @@ def member_rules(group, single, ip, marks, full):
 
     head_spelled = CPP.icu(head)
 
-    def accent_weights(accent):
-        """What a mark weighs on a plain letter: measured, or the sum the key maker's
-        stand-in for marks it sums (Vietnamese tones after a consonant) stands for."""
-        if accent in marks:
-            return marks[accent][1]
-        return bytes([CPP.mark_sum(accent)]) if CPP.mark_sum(accent) else None
-
     def follows_from_accents(c):
         spelled = CPP.icu(c)
         accents = spelled[len(head_spelled):]
         return (len(c) == 1 and spelled != c and spelled.startswith(head_spelled) and
                 len(spelled) > len(head_spelled) and ip[c] == ip[head] and
-                all(accent_weights(m) is not None for m in accents) and
+                all(m in marks for m in accents) and
                 full.getSortKey(spelled) == full.getSortKey(head_spelled + "\u034F" + accents) and
                 # (and Windows weighs it as its accent weighs a plain letter: under cs-CZ
                 # the dot of ż weighs less than on a)
-                (len(accents) > 1 or head_weight != 2 or single[c][1] == accent_weights(accents)))
+                (len(accents) > 1 or head_weight != 2 or single[c][1] == marks[accents][1]))
 
     rules, previous, anchor = [], head, None
     for c in group[1:]:

@@ -82,6 +82,7 @@ constexpr MarkOnLetter kAccentsOnLetter[] = {
     {0x033B, 0x6B}, {0x033C, 0x6C}, {0x033D, 0x6D}, {0x033E, 0x6E}, {0x033F, 0x6F}, {0x0346, 0x76},
     {0x0347, 0x77}, {0x0348, 0x78}, {0x0342, 0x8F}, {0x0345, 0x92},
 };
+
 // The system adds the voiced marks' accent weights up, 3 for a voiced and 4 for a
 // semi-voiced mark, onto the accent weight of the character before them (2 for most),
 // or onto 0 where no character is weighed before them, as one accent weight of the

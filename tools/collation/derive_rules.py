@@ -634,11 +634,13 @@ def mark_apart_rules(probe, name, table, rules):
              if len(x) == 1 and len(w[0]) == 2 and icu.Char.isUAlphabetic(x) and
              icu.Script.getScript(x).getShortName() == icu.Script.getScript(m).getShortName()]
     # (A pair that canonical order turns around, a tone mark and a vowel below, is
-    # no contraction: the joiner only keeps it from turning.)
+    # no contraction: the joiner only keeps it from turning.) Each pair is asked after
+    # a letter: the key maker sums marks that stand first in a line (kLoneMarks) and
+    # hands ICU a stand-in for them after the letter, never the pair.
     nfd = icu.Normalizer2.getNFDInstance()
-    CPP.icu_all(pairs)
+    CPP.icu_all([x[1] + x for x in pairs] + [x[1] + x[0] for x in pairs] + [x[1] for x in pairs])
     pairs = [x for x in pairs if nfd.normalize(x) == x and
-             icu_key(c, x) != joined_key(c, x[0], x[1])]
+             icu_key(c, x[1] + x) != joined_key(c, x[1] + x[0], x[1])]
     if not pairs:
         return []
     return ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)

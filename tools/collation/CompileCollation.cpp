@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
     // 16-byte boundary of the file, as ICU reads its data in place.
     std::vector<std::uint8_t> all;
     std::vector<std::pair<std::size_t, std::size_t>> binaries; // offset, size
+    // The table holds offsets, not pointers, so that it needs no relocation when the
+    // program starts: into the binaries, into one pool of the contractions, and into
+    // the tables of simple units.
     std::ofstream source(directory + "/CompiledOrders.cpp");
     source << "// Made by quorle_compile_collation; the binaries are in CompiledOrders.bin beside "
               "it.\n#include \"IcuText/IcuText.h\"\n\n"
@@ -153,12 +156,15 @@ int main(int argc, char** argv) {
               ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
               "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
               "namespace platform::icu_text {\nnamespace {\n\n"
-              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
-              "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n"
-              "    int simpleUnits; // in kSimpleUnits, -1 for none\n};\n";
-    // The tables of simple units, each distinct one once, found by their index: no
-    // pointer that would need relocating as the program starts.
-    std::string list = "constexpr Compiled kCompiled[] = {\n";
+              "struct Compiled {\n    char name[kLocaleNameSize];\n"
+              "    std::uint32_t offset, size;\n"
+              "    std::uint32_t contractionsAt, contractionsSize; // in kContractions\n"
+              "    ContractionLetters letters;\n"
+              "    std::int32_t simpleUnits; // in kSimpleUnits, -1 for none\n};\n"
+              "constexpr Compiled kCompiled[] = {\n";
+    std::string contractions;
+    std::size_t contractionsAt = 0;
+    // The tables of simple units, each distinct one once.
     std::vector<std::unique_ptr<SimpleUnits>> tables;
     for (const LocaleOrder* order : orders) {
         Compiled compiled = Compile(order);
@@ -187,22 +193,29 @@ int main(int argc, char** argv) {
             all.insert(all.end(), binary.begin(), binary.end());
             binaries.emplace_back(offset, binary.size());
         }
-        list += "    {\"" + std::string(order == nullptr ? "" : order->name) + "\", " +
-                std::to_string(offset) + ", " + std::to_string(binary.size()) + ", " +
-                Literal(compiled.casedContractions) + ", " +
-                Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions)) +
-                ", " + std::to_string(table) + "},\n";
+        const std::string name = order == nullptr ? "" : order->name;
+        source << "    {\"" << name << "\", " << offset << "u, " << binary.size() << "u, "
+               << contractionsAt << "u, " << compiled.casedContractions.size() << "u, "
+               << Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions))
+               << ", " << table << "},\n";
+        if (!compiled.casedContractions.empty())
+            contractions +=
+                "    // " + name + "\n    " + Literal(compiled.casedContractions) + "\n";
+        contractionsAt += compiled.casedContractions.size();
     }
-    source << "constexpr SimpleUnits kSimpleUnits[] = {\n";
+    source << "};\n\n// The cased contractions of every order, one after another.\n"
+              "constexpr char16_t kContractions[] =\n"
+           << contractions << "    u\"\";\n\nconstexpr SimpleUnits kSimpleUnits[] = {\n";
     for (const auto& table : tables)
         source << SimpleUnitsInitializer(*table) << ",\n";
-    source << "};\n\n"
-           << list
-           << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
+    source << "};\n\n} // namespace\n\n"
+           << "CompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
               "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
-              "                    compiled.casedContractions, compiled.letters,\n"
+              "                    {kContractions + compiled.contractionsAt, "
+              "compiled.contractionsSize},\n"
+              "                    compiled.letters,\n"
               "                    compiled.simpleUnits < 0 ? nullptr : "
               "&kSimpleUnits[compiled.simpleUnits]};\n"
               "    return {nullptr, 0, {}, {}, nullptr};\n}\n\n} // namespace platform::icu_text\n";

@@ -9,9 +9,8 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
                         UseCompiled use, CasedContractionsOfOrder* casedContractions) {
     if (U_FAILURE(status))
         return nullptr;
-    const CompiledOrder compiled = use == UseCompiled::Yes
-                                       ? CompiledOrderOf(order)
-                                       : CompiledOrder{nullptr, 0, {}, {}, nullptr};
+    const CompiledOrder compiled =
+        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}, {}, {}};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -23,7 +22,7 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
             ucol_setStrength(collator, UCOL_TERTIARY);
             if (casedContractions != nullptr)
                 *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters,
-                                      compiled.simpleUnits};
+                                      compiled.simple};
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.

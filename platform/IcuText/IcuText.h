@@ -230,7 +230,8 @@ enum : std::uint8_t {
     kStartsAccentPair = 4,    // and one of them goes on with an accent
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
-// without padding, so that the compile tool finds equal tables by their bytes.
+// without padding, so that the compile tool finds equal tables by their bytes. The
+// units of each order:
 struct SimpleUnits {
     // Each unit's primary as ICU writes it, lead byte first, with its script reordered:
     // 0 where ICU weighs it otherwise, kIgnorableUnit where it weighs nothing at all.
@@ -241,6 +242,16 @@ struct SimpleUnits {
     static constexpr std::size_t kMostPairs = 64;
     std::uint32_t pairs[kMostPairs];
     std::uint32_t pairCount;
+    // Each accent's secondary weight, 0 for a unit that is none: a unit of a non-zero
+    // combining class that ICU weighs as one element with no primary, that weight and
+    // the common tertiary weight.
+    std::uint16_t accents[kSimpleUnitRange];
+    std::uint8_t flags[kSimpleUnitRange];
+    // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
+    std::uint8_t version[4];
+};
+// And the levels after the primaries, which few orders have otherwise than most:
+struct SimpleLevels {
     // The secondary weight of the simple units, which the accents' are compared with,
     // and whether the order counts accents from the end of the line.
     std::uint32_t commonSecondary, backwards;
@@ -253,34 +264,32 @@ struct SimpleUnits {
     // as levelsAt and levels have it: before a lower one, or the level's end, it
     // writes their secondaries in `levels`.
     std::uint16_t higherAt[kSimpleKeyUnits + 2];
-    // Each accent's secondary weight, 0 for a unit that is none: a unit of a non-zero
-    // combining class that ICU weighs as one element with no primary, that weight and
-    // the common tertiary weight.
-    std::uint16_t accents[kSimpleUnitRange];
     std::uint8_t levels[kMostLevelBytes];
     static constexpr std::size_t kMostHigherBytes = 2048;
     std::uint8_t higher[kMostHigherBytes];
-    std::uint8_t flags[kSimpleUnitRange];
     // The canonical combining classes of each unit's first and last character, which
     // ICU would reorder accents by where a lead class is lower than the trail before.
     std::uint8_t leadClasses[kSimpleUnitRange], trailClasses[kSimpleUnitRange];
-    // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
-    std::uint8_t version[4];
+};
+struct SimpleTables {
+    const SimpleUnits* units = nullptr; // null for none
+    const SimpleLevels* levels = nullptr;
 };
 
 // What the build finds out, for the compile tool to write; false where the collator
-// has no simple units or more than the table holds. Takes some milliseconds.
-bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& status);
+// has no simple units or more than the tables hold. Takes some milliseconds.
+bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels& levels,
+                     UErrorCode& status);
 
-// The table, where it was found for the collator's version; else null.
-const SimpleUnits* SimpleUnitsFor(const SimpleUnits* units, const UCollator* collator);
+// The tables, where they were found for the collator's version; else none.
+SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator);
 
-// Appends the key ICU gives `text` under the collator the table is for and returns
+// Appends the key ICU gives `text` under the collator the tables are for and returns
 // true; false, with `out` as it was, where the text holds a unit that is neither
 // simple, ignorable nor an accent, or the two of a pair, an accent after a unit that
 // starts a pair with one, or accents out of their canonical order, or is longer than
 // kSimpleKeyUnits.
-bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t length,
+bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t length,
                      std::vector<std::uint8_t>& out);
 
 // An order's contractions that case could part, and their letters; with its simple
@@ -288,7 +297,7 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
 struct CasedContractionsOfOrder {
     std::u16string list;
     ContractionLetters letters;
-    const SimpleUnits* simpleUnits = nullptr;
+    SimpleTables simple;
 };
 
 // The rules compiled when the program was built, in ICU's binary form, for an order
@@ -300,7 +309,7 @@ struct CompiledOrder {
     std::size_t size;
     std::u16string_view casedContractions;
     ContractionLetters letters;
-    const SimpleUnits* simpleUnits; // null where it has none
+    SimpleTables simple;
 };
 CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {

@@ -49,8 +49,10 @@ std::size_t PrimaryBytes(const std::vector<std::uint8_t>& key) {
 
 } // namespace
 
-bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& status) {
+bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels& levels,
+                     UErrorCode& status) {
     units = {};
+    levels = {};
     if (U_FAILURE(status))
         return false;
     std::vector<std::uint32_t> pairs;
@@ -84,15 +86,15 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
     // the tertiaries, which an accent alone has too.
     if (ofLetter.size() < letterPrimary + 4 || ofLetter[letterPrimary + 2] != kLevelSeparator)
         return false;
-    units.commonSecondary = std::uint32_t(ofLetter[letterPrimary + 1]) << 8;
+    levels.commonSecondary = std::uint32_t(ofLetter[letterPrimary + 1]) << 8;
     const auto letterTertiaries = ofLetter.begin() + std::ptrdiff_t(letterPrimary + 2);
-    units.backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
+    levels.backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
     for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
         if (U16_IS_SURROGATE(unit))
             continue;
-        units.leadClasses[unit] =
+        levels.leadClasses[unit] =
             std::uint8_t(u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS));
-        units.trailClasses[unit] =
+        levels.trailClasses[unit] =
             std::uint8_t(u_getIntPropertyValue(unit, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS));
         const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
         if (u_getCombiningClass(unit) != 0) {
@@ -105,11 +107,11 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
                 !std::equal(separator, key.end(), letterTertiaries, ofLetter.end()))
                 continue;
             const std::uint32_t weight = std::uint32_t(key[1]) << 8 | (bytes == 2 ? key[2] : 0u);
-            if (weight != units.commonSecondary)
+            if (weight != levels.commonSecondary)
                 units.accents[unit] = std::uint16_t(weight);
             continue;
         }
-        if (units.leadClasses[unit] != 0)
+        if (levels.leadClasses[unit] != 0)
             continue;
         if (key == nothing) {
             units.primaries[unit] = kIgnorableUnit;
@@ -169,7 +171,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
     UChar reference = 0;
     for (UChar unit = 0; unit < kSimpleUnitRange && reference == 0; ++unit)
         if (units.primaries[unit] > kIgnorableUnit && (units.flags[unit] & kStartsPair) == 0 &&
-            units.trailClasses[unit] == 0)
+            levels.trailClasses[unit] == 0)
             reference = unit;
     if (reference == 0)
         return false;
@@ -178,23 +180,23 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         const std::u16string run(count, char16_t(reference));
         const std::vector<std::uint8_t> key =
             KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(count));
-        const auto levels = key.begin() + std::ptrdiff_t(PrimaryBytes(key));
-        const std::size_t bytes = std::size_t(key.end() - levels);
+        const auto after = key.begin() + std::ptrdiff_t(PrimaryBytes(key));
+        const std::size_t bytes = std::size_t(key.end() - after);
         // No run takes more bytes than it has weights: the room the writer makes.
-        const auto secondariesEnd = std::find(levels + 1, key.end(), kLevelSeparator);
-        if (bytes == 0 || size + bytes > SimpleUnits::kMostLevelBytes ||
-            std::size_t(secondariesEnd - levels) > count + 1)
+        const auto secondariesEnd = std::find(after + 1, key.end(), kLevelSeparator);
+        if (bytes == 0 || size + bytes > SimpleLevels::kMostLevelBytes ||
+            std::size_t(secondariesEnd - after) > count + 1)
             return false;
-        units.levelsAt[count] = std::uint16_t(size);
-        std::copy(levels, key.end(), units.levels + size);
+        levels.levelsAt[count] = std::uint16_t(size);
+        std::copy(after, key.end(), levels.levels + size);
         size += bytes;
     }
-    units.levelsAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+    levels.levelsAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
     // The common secondaries before a higher weight, asked before an accent of one;
     // with none, no accent is written.
     UChar higher = 0;
     for (UChar unit = 0; unit < kSimpleUnitRange && higher == 0; ++unit)
-        if (units.accents[unit] > units.commonSecondary)
+        if (units.accents[unit] > levels.commonSecondary)
             higher = unit;
     if (higher == 0)
         std::fill(std::begin(units.accents), std::end(units.accents), 0);
@@ -203,7 +205,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
     for (std::size_t count = 0; higher != 0 && count <= kSimpleKeyUnits; ++count) {
         // The accent after the run, or before it where ICU turns the secondaries round.
         std::u16string run(count, char16_t(reference));
-        run.insert(units.backwards != 0 ? run.begin() : run.end(), char16_t(higher));
+        run.insert(levels.backwards != 0 ? run.begin() : run.end(), char16_t(higher));
         const std::vector<std::uint8_t> key =
             KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(run.size()));
         // 01, the run's bytes, the accent's weight, 01.
@@ -211,42 +213,45 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, UErrorCode& 
         const auto to = std::find(from, key.end(), kLevelSeparator);
         const std::size_t bytes = std::size_t(to - from);
         if (to == key.end() || bytes < weightBytes || bytes - weightBytes > count ||
-            size + bytes - weightBytes > SimpleUnits::kMostHigherBytes)
+            size + bytes - weightBytes > SimpleLevels::kMostHigherBytes)
             return false;
-        units.higherAt[count] = std::uint16_t(size);
-        std::copy(from, to - std::ptrdiff_t(weightBytes), units.higher + size);
+        levels.higherAt[count] = std::uint16_t(size);
+        std::copy(from, to - std::ptrdiff_t(weightBytes), levels.higher + size);
         size += bytes - weightBytes;
     }
-    units.higherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+    levels.higherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
     return U_SUCCESS(status);
 }
 
-const SimpleUnits* SimpleUnitsFor(const SimpleUnits* units, const UCollator* collator) {
-    if (units == nullptr)
-        return nullptr;
+SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator) {
+    if (tables.units == nullptr)
+        return {};
     UVersionInfo version;
     ucol_getVersion(collator, version);
-    return std::memcmp(version, units->version, sizeof version) == 0 ? units : nullptr;
+    return std::memcmp(version, tables.units->version, sizeof version) == 0 ? tables
+                                                                            : SimpleTables{};
 }
 
 namespace {
 
 // The secondaries ICU writes for a run of `count` common weights before a lower one or
 // the level's end: those of the levels of `count` units.
-void PutLowerRun(const SimpleUnits& units, std::size_t count, std::uint8_t*& at) {
-    const std::uint8_t* const from = units.levels + units.levelsAt[count] + 1;
-    const std::uint8_t* const end = units.levels + units.levelsAt[count + 1];
+void PutLowerRun(const SimpleLevels& levels, std::size_t count, std::uint8_t*& at) {
+    const std::uint8_t* const from = levels.levels + levels.levelsAt[count] + 1;
+    const std::uint8_t* const end = levels.levels + levels.levelsAt[count + 1];
     const std::uint8_t* const to = std::find(from, end, kLevelSeparator);
     at = std::copy(from, to, at);
 }
 
 } // namespace
 
-bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t length,
+bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t length,
                      std::vector<std::uint8_t>& out) {
+    const SimpleUnits& units = *tables.units;
+    const SimpleLevels& levels = *tables.levels;
     if (length > kSimpleKeyUnits)
         return false;
     std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
@@ -267,13 +272,13 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
             // order (which ICU would put right first), the key is ICU's to make.
             const std::uint32_t weight = units.accents[unit];
             if (weight == 0 || (before & kStartsAccentPair) != 0 ||
-                units.leadClasses[unit] < trailClass)
+                levels.leadClasses[unit] < trailClass)
                 return false;
             weights[accents] = std::uint16_t(weight);
             runs[accents++] = std::uint16_t(commons);
             commons = 0;
             before = units.flags[unit];
-            trailClass = units.trailClasses[unit];
+            trailClass = levels.trailClasses[unit];
             continue;
         }
         if ((before & kStartsPair) != 0 &&
@@ -282,7 +287,7 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
             return false;
         const std::uint8_t flags = units.flags[unit];
         before = flags;
-        trailClass = units.trailClasses[unit];
+        trailClass = levels.trailClasses[unit];
         if (primary == kIgnorableUnit)
             continue;
         ++count;
@@ -307,12 +312,12 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
     const std::size_t start = out.size();
     if (accents == 0) {
         // The levels of `count` units.
-        const std::uint8_t* const levels = units.levels + units.levelsAt[count];
+        const std::uint8_t* const after = levels.levels + levels.levelsAt[count];
         const std::size_t levelBytes =
-            std::size_t(units.levelsAt[count + 1] - units.levelsAt[count]);
+            std::size_t(levels.levelsAt[count + 1] - levels.levelsAt[count]);
         out.resize(start + primaryBytes + levelBytes);
         std::memcpy(out.data() + start, bytes, primaryBytes);
-        std::memcpy(out.data() + start + primaryBytes, levels, levelBytes);
+        std::memcpy(out.data() + start + primaryBytes, after, levelBytes);
         return true;
     }
     // 01, the secondaries, then the tertiaries of as many units as there are letters and
@@ -324,18 +329,18 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
     const auto putRun = [&](std::size_t commonsBefore, std::uint32_t weight) {
         if (commonsBefore == 0)
             return;
-        if (weight > units.commonSecondary)
-            secondary = std::copy(units.higher + units.higherAt[commonsBefore],
-                                  units.higher + units.higherAt[commonsBefore + 1], secondary);
+        if (weight > levels.commonSecondary)
+            secondary = std::copy(levels.higher + levels.higherAt[commonsBefore],
+                                  levels.higher + levels.higherAt[commonsBefore + 1], secondary);
         else
-            PutLowerRun(units, commonsBefore, secondary);
+            PutLowerRun(levels, commonsBefore, secondary);
     };
     const auto putWeight = [&](std::uint32_t weight) {
         *secondary++ = std::uint8_t(weight >> 8);
         if ((weight & 0xFF) != 0)
             *secondary++ = std::uint8_t(weight);
     };
-    if (units.backwards == 0) {
+    if (levels.backwards == 0) {
         for (std::size_t a = 0; a < accents; ++a) {
             putRun(runs[a], weights[a]);
             putWeight(weights[a]);
@@ -349,10 +354,10 @@ bool AppendSimpleKey(const SimpleUnits& units, const UChar* text, std::size_t le
         }
         commons = after;
     }
-    PutLowerRun(units, commons, secondary);
-    const std::uint8_t* const levels = units.levels + units.levelsAt[count + accents];
-    const std::uint8_t* const levelsEnd = units.levels + units.levelsAt[count + accents + 1];
-    const std::uint8_t* const tertiaries = std::find(levels + 1, levelsEnd, kLevelSeparator);
+    PutLowerRun(levels, commons, secondary);
+    const std::uint8_t* const after = levels.levels + levels.levelsAt[count + accents];
+    const std::uint8_t* const levelsEnd = levels.levels + levels.levelsAt[count + accents + 1];
+    const std::uint8_t* const tertiaries = std::find(after + 1, levelsEnd, kLevelSeparator);
     const std::size_t secondaryBytes = std::size_t(secondary - secondaries);
     const std::size_t tertiaryBytes = std::size_t(levelsEnd - tertiaries);
     out.resize(start + primaryBytes + 1 + secondaryBytes + tertiaryBytes);

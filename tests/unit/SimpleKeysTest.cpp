@@ -38,7 +38,7 @@ std::vector<const LocaleOrder*> AllOrders() {
 struct Collators {
     UCollator* root = nullptr;
     UCollator* collator = nullptr;
-    const SimpleUnits* units = nullptr;
+    platform::icu_text::SimpleTables tables;
 
     explicit Collators(const LocaleOrder* order) {
         UErrorCode status = U_ZERO_ERROR;
@@ -47,7 +47,7 @@ struct Collators {
         collator = platform::icu_text::OpenCollator(order, root, status,
                                                     platform::icu_text::UseCompiled::Yes, &found);
         EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-        units = found.simpleUnits;
+        tables = found.simple;
     }
     ~Collators() {
         ucol_close(collator);
@@ -78,9 +78,11 @@ class SimpleKeysOfOrder : public testing::TestWithParam<const LocaleOrder*> {};
 TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     const Collators icu(GetParam());
     UErrorCode status = U_ZERO_ERROR;
-    ASSERT_NE(icu.units, nullptr) << "the compiled order has no simple units";
-    ASSERT_EQ(platform::icu_text::SimpleUnitsFor(icu.units, icu.collator), icu.units);
-    const SimpleUnits& units = *icu.units;
+    ASSERT_NE(icu.tables.units, nullptr) << "the compiled order has no simple units";
+    ASSERT_EQ(platform::icu_text::SimpleTablesFor(icu.tables, icu.collator).units,
+              icu.tables.units);
+    const SimpleUnits& units = *icu.tables.units;
+    const platform::icu_text::SimpleLevels& levels = *icu.tables.levels;
     const std::span<const std::uint32_t> pairs(units.pairs, units.pairCount);
 
     // The simple units, those of each lead byte in order of their primaries, and the
@@ -104,7 +106,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
                 paired.push_back(unit);
     ASSERT_GT(simple.size(), 60u); // the ASCII letters and digits at least
     EXPECT_FALSE(accents.empty());
-    EXPECT_EQ(units.backwards != 0,
+    EXPECT_EQ(levels.backwards != 0,
               ucol_getAttribute(icu.collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON);
     const char16_t joiner = u'\u034F';
 
@@ -160,7 +162,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         }
         std::vector<char16_t> lower, higher;
         for (char16_t accent : accents)
-            (units.accents[accent] < units.commonSecondary ? lower : higher).push_back(accent);
+            (units.accents[accent] < levels.commonSecondary ? lower : higher).push_back(accent);
         for (const std::vector<char16_t>* side : {&lower, &higher}) {
             if (side->empty())
                 continue;
@@ -208,7 +210,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
             // An accent after a unit that starts a pair with one, or out of order.
             if (i > 0 && units.accents[unit] != 0 &&
                 ((units.flags[text[i - 1]] & platform::icu_text::kStartsAccentPair) != 0 ||
-                 units.leadClasses[unit] < units.trailClasses[text[i - 1]]))
+                 levels.leadClasses[unit] < levels.trailClasses[text[i - 1]]))
                 return true;
         }
         for (std::size_t i = 1; i < text.size(); ++i)
@@ -219,7 +221,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     };
     for (const std::u16string& text : texts) {
         std::vector<std::uint8_t> key = {0xAB}; // written after what is there
-        if (!AppendSimpleKey(units, reinterpret_cast<const UChar*>(text.data()), text.size(),
+        if (!AppendSimpleKey(icu.tables, reinterpret_cast<const UChar*>(text.data()), text.size(),
                              key)) {
             EXPECT_EQ(key, std::vector<std::uint8_t>{0xAB}) << Codes(text);
             EXPECT_TRUE(leftToIcu(text)) << Codes(text);
@@ -245,20 +247,22 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, SimpleKeysOfOrder, testing::ValuesIn(AllOrd
 // the one it was found with.
 TEST(SimpleKeys, LeaveTheRestToIcu) {
     const Collators icu(nullptr);
-    ASSERT_NE(icu.units, nullptr);
+    ASSERT_NE(icu.tables.units, nullptr);
     for (const std::u16string& text :
          {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u00DF"), std::u16string(u"a\u3042"),
           std::u16string(u"\U00020B9F"), std::u16string(kSimpleKeyUnits + 1, u'a')}) {
         std::vector<std::uint8_t> key;
-        EXPECT_FALSE(AppendSimpleKey(*icu.units, reinterpret_cast<const UChar*>(text.data()),
+        EXPECT_FALSE(AppendSimpleKey(icu.tables, reinterpret_cast<const UChar*>(text.data()),
                                      text.size(), key))
             << Codes(text);
         EXPECT_TRUE(key.empty());
     }
-    auto other = std::make_unique<SimpleUnits>(*icu.units);
+    auto other = std::make_unique<SimpleUnits>(*icu.tables.units);
     other->version[3] ^= 1;
-    EXPECT_EQ(platform::icu_text::SimpleUnitsFor(other.get(), icu.collator), nullptr);
-    EXPECT_EQ(platform::icu_text::SimpleUnitsFor(nullptr, icu.collator), nullptr);
+    EXPECT_EQ(
+        platform::icu_text::SimpleTablesFor({other.get(), icu.tables.levels}, icu.collator).units,
+        nullptr);
+    EXPECT_EQ(platform::icu_text::SimpleTablesFor({}, icu.collator).units, nullptr);
 }
 
 } // namespace

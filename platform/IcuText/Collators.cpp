@@ -21,8 +21,7 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
             if (casedContractions != nullptr)
-                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters,
-                                      compiled.simple};
+                *casedContractions = CasedContractionsOf(compiled);
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.

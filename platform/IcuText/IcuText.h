@@ -249,6 +249,11 @@ struct SimpleUnits {
     std::uint8_t flags[kSimpleUnitRange];
     // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
     std::uint8_t version[4];
+    // The version of the ICU they were found with (u_getVersion). A run of that ICU
+    // takes them without opening the collator, which a run of simple lines never needs:
+    // the binary they go with holds the collator's version, and within one major
+    // version ICU's root, which has to match it, does not change.
+    std::uint8_t icu[4];
 };
 // And the levels after the primaries, which few orders have otherwise than most:
 struct SimpleLevels {
@@ -283,6 +288,8 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
 
 // The tables, where they were found for the collator's version; else none.
 SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator);
+// Whether there are tables and they were found with the ICU the program runs with.
+bool FoundWithRunningIcu(const SimpleTables& tables);
 
 // Appends the key ICU gives `text` under the collator the tables are for and returns
 // true; false, with `out` as it was, where the text holds a unit that is neither
@@ -315,6 +322,9 @@ CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
     return CompiledOrderNamed(order == nullptr ? "" : order->name);
 }
+inline CasedContractionsOfOrder CasedContractionsOf(const CompiledOrder& compiled) {
+    return {std::u16string(compiled.casedContractions), compiled.letters, compiled.simple};
+}
 
 // The collator of an order (nullptr: the default table), at tertiary strength, opened
 // on `root` (ICU's root collator, which must outlive it): from the compiled binary,
@@ -341,6 +351,14 @@ static_assert(kWholeKeyUnits * 4 + 16 <= std::size_t(INT32_MAX), "the first gues
 
 // ---------------------------------------------------------------- the key maker
 
+// For tests: whether a key maker holds a collator of its own yet, and how many times the
+// collator it and the makers copied from the same model clone theirs from was opened
+// (CollatorUseOf, below).
+struct CollatorUse {
+    bool own = false;
+    unsigned opened = 0;
+};
+
 // Turns lines of the active code set into sort keys of the order of
 // `collationLocale` (an ICU-style locale name: fr_FR, root): byte strings whose
 // memcmp order is the order of the lines, case ignored. One maker per thread.
@@ -349,7 +367,8 @@ class KeyMaker {
     explicit KeyMaker(std::string_view collationLocale);
     ~KeyMaker();
     // A maker of its own that makes the same keys, for another thread: much cheaper
-    // than opening the collation again.
+    // than opening the collation again. The collator is opened at the first line any of
+    // them hands ICU, once for all, and cloned by each that needs it.
     KeyMaker(const KeyMaker& model);
     KeyMaker& operator=(const KeyMaker&) = delete;
 
@@ -368,6 +387,7 @@ class KeyMaker {
     std::unique_ptr<State> state;
     friend void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                              std::size_t keyPartBytes);
+    friend CollatorUse CollatorUseOf(const KeyMaker& maker);
 };
 
 // For tests: the maker weighs UTF-8, and has a converter decode a line, in windows of
@@ -376,5 +396,7 @@ class KeyMaker {
 // (none above its default).
 void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                   std::size_t keyPartBytes);
+
+CollatorUse CollatorUseOf(const KeyMaker& maker);
 
 } // namespace platform::icu_text

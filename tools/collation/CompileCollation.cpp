@@ -123,7 +123,8 @@ std::string Initializer(const SimpleUnits& units) {
     text += Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ",\n";
     text += Numbers(units.accents, std::size(units.accents)) + ",\n";
     text += Numbers(units.flags, std::size(units.flags)) + ",\n";
-    return text + Numbers(units.version, std::size(units.version)) + "}";
+    text += Numbers(units.version, std::size(units.version)) + ",\n";
+    return text + Numbers(units.icu, std::size(units.icu)) + "}";
 }
 std::string Initializer(const SimpleLevels& levels) {
     std::string text = "{";

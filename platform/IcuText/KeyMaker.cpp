@@ -210,8 +210,9 @@ struct KeyMaker::State {
         Handles& operator=(const Handles&) = delete;
         ~Handles() { ucol_close(collator); }
 
-        UCollator* Collator() { return collator != nullptr ? collator : Open(); }
-        UCollator* Open() {
+        UCollator* Collator() { return collator != nullptr ? collator : Clone(); }
+        // The collator the makers share, opened the first time one asks.
+        const Opened& Shared() {
             Opened& o = *shared;
             std::call_once(o.once, [&o] {
                 o.root = ucol_open("", &o.status);
@@ -220,11 +221,15 @@ struct KeyMaker::State {
                 ++o.opened;
             });
             CheckIcu(o.status);
+            return o;
+        }
+        UCollator* Clone() {
+            const UCollator* model = Shared().collator;
             UErrorCode status = U_ZERO_ERROR;
 #if U_ICU_VERSION_MAJOR_NUM >= 71
-            collator = ucol_clone(o.collator, &status);
+            collator = ucol_clone(model, &status);
 #else
-            collator = ucol_safeClone(o.collator, nullptr, nullptr, &status);
+            collator = ucol_safeClone(model, nullptr, nullptr, &status);
 #endif
             CheckIcu(status);
             return collator;
@@ -1061,9 +1066,9 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         contractions = CasedContractionsOf(compiled);
         s.simple = compiled.simple;
     } else {
-        s.icu.Open();
-        contractions = s.icu.shared->contractions;
-        s.simple = SimpleTablesFor(contractions.simple, s.icu.collator);
+        const State::Handles::Opened& opened = s.icu.Shared();
+        contractions = opened.contractions;
+        s.simple = SimpleTablesFor(contractions.simple, opened.collator);
     }
     s.casedContractions = u'\n' + contractions.list;
     s.letters = contractions.letters;

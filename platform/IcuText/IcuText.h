@@ -330,11 +330,20 @@ inline CasedContractionsOfOrder CasedContractionsOf(const CompiledOrder& compile
 // on `root` (ICU's root collator, which must outlive it): from the compiled binary,
 // or from the rules where there is none or the run's ICU refuses it, as one made for
 // another ICU. Tests ask for the rules alone, to check the binaries against them.
-// `casedContractions`, where given, is set as CasedContractions says.
+// `casedContractions`, where given, is set as CasedContractions says. Given `compiled`
+// (CompiledOrderOf the order, or none for the rules alone), it looks up nothing.
 enum class UseCompiled { Yes, No };
-UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use = UseCompiled::Yes,
+UCollator* OpenCollator(const LocaleOrder* order, const CompiledOrder& compiled,
+                        const UCollator* root, UErrorCode& status,
                         CasedContractionsOfOrder* casedContractions = nullptr);
+inline UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
+                               UseCompiled use = UseCompiled::Yes,
+                               CasedContractionsOfOrder* casedContractions = nullptr) {
+    return OpenCollator(order,
+                        use == UseCompiled::Yes ? CompiledOrderOf(order)
+                                                : CompiledOrder{nullptr, 0, {}, {}, {}},
+                        root, status, casedContractions);
+}
 
 // ICU takes a text and makes its key in one call only while both fit an int32_t.
 // The key maker makes ICU's key in one call for a line weighed as at most this many

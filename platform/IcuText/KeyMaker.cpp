@@ -186,6 +186,7 @@ struct KeyMaker::State {
     struct Handles {
         struct Opened {
             const LocaleOrder* order = nullptr;
+            CompiledOrder compiled{nullptr, 0, {}, {}, {}};
             std::once_flag once;
             UErrorCode status = U_ZERO_ERROR;
             UCollator* root = nullptr; // the base the compiled rules are opened on
@@ -216,8 +217,7 @@ struct KeyMaker::State {
             Opened& o = *shared;
             std::call_once(o.once, [&o] {
                 o.root = ucol_open("", &o.status);
-                o.collator =
-                    OpenCollator(o.order, o.root, o.status, UseCompiled::Yes, &o.contractions);
+                o.collator = OpenCollator(o.order, o.compiled, o.root, o.status, &o.contractions);
                 ++o.opened;
             });
             CheckIcu(o.status);
@@ -1060,7 +1060,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     // of another ICU than the one its simple units were found with opens the collator
     // here, to see whether it takes the binary and the units are still good for it.
     s.icu.shared->order = order;
-    const CompiledOrder compiled = CompiledOrderOf(order);
+    const CompiledOrder& compiled = s.icu.shared->compiled = CompiledOrderOf(order);
     CasedContractionsOfOrder contractions;
     if (compiled.size > 0 && FoundWithRunningIcu(compiled.simple)) {
         contractions = CasedContractionsOf(compiled);

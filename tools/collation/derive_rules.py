@@ -77,6 +77,18 @@ SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
                                  for t in range(0x40, 0xFD) if t != 0x7F) if len(c) == 1}
 
 
+def chinese_symbols(code_page):
+    """The characters of a Chinese code page but its ideographs and its private use
+    area (their symbol rows: the small and vertical forms, the parenthesized
+    ideographs...), which only the locales of that code page meet; none for the
+    other code pages."""
+    if code_page not in (936, 950):
+        return []
+    trails = [t for t in range(0x40, 0xFF) if t != 0x7F]
+    return [c for c in double_byte("cp%d" % code_page, range(0x81, 0xFF), trails)
+            if not CPP.is_(c, "ideograph") and not 0xE000 <= ord(c) <= 0xF8FF]
+
+
 def repertoire():
     """Every character the Windows build can meet in an ANSI code page, but the
     ideographs (ordered by ICU's tailoring, with the chain IcuText/Rules.cpp adds
@@ -376,17 +388,19 @@ def keep_in_place(groups, reps, expanded=frozenset()):
     weighs as several primaries (™ as t m, ⑩ as 1 0), where Windows gives one: in
     place among the single characters, they still sort among the strings their
     expansion starts with (™ before tz, ⑩ before 2), so they always move."""
-    tails, previous = [], [-1] * len(groups)
+    tails, tail_reps, previous = [], [], [-1] * len(groups)
     seen = set()
     for i in range(len(groups)):
         if reps[i] in seen or i in expanded:  # sharing an earlier group's primary: must move
             continue
         seen.add(reps[i])
-        j = bisect.bisect_left([reps[t] for t in tails], reps[i])
+        j = bisect.bisect_left(tail_reps, reps[i])
         if j == len(tails):
             tails.append(i)
+            tail_reps.append(reps[i])
         else:
             tails[j] = i
+            tail_reps[j] = reps[i]
         previous[i] = tails[j - 1] if j > 0 else -1
     kept = set()
     i = tails[-1] if tails else -1
@@ -461,8 +475,14 @@ def member_rules(group, single, ip, marks, full):
     # letters are the inherited combining diacritical marks).
     script = icu.Script.getScript(head[0]).getShortName()
     script = "Zinh" if script in ("Latn", "Grek", "Cyrl") else script
+    # Only marks ICU weighs as accents too can say where a member goes: under zh-TW
+    # Windows weighs the spacing macrons (ˉ ˍ) as accents alone, which ICU gives a
+    # primary weight of their own.
+    combining = (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
+                 icu.UCharCategory.COMBINING_SPACING_MARK)
     by_weight = sorted((w[1][0], m) for m, w in marks.items()
-                       if len(w[1]) == 1 and mark_group(m) == script)
+                       if len(w[1]) == 1 and mark_group(m) == script and
+                       icu.Char.charType(m) in combining)
     # (A mark's weight is what it gives a plain letter, whose own is 2.)
     head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
 
@@ -761,6 +781,113 @@ def apart_rules(probe, name, table, rules, pairs, windows, triples, joined=froze
                 out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(text))
                 break
     return out
+
+
+# ---------------------------------------------------------------- ideographs
+
+IDEOGRAPHIC_CODE_PAGES = (936, 949, 950)  # whose ideographs the locale orders its own way
+
+
+def ideographs():
+    """The ideographs of the Basic Multilingual Plane, as the key maker's classes
+    have them."""
+    candidates = [chr(o) for o in range(0x3400, 0x10000) if not 0xD800 <= o < 0xE000]
+    CPP.ask_all([("class", "%X" % ord(c)) for c in candidates])
+    return [c for c in candidates if CPP.is_(c, "ideograph")]
+
+
+def ideograph_order(probe, name, unweighed):
+    """The ideographs Windows weighs under `name`, and the characters `unweighed`
+    that it weighs by their code after all else, in its order, with their weights
+    (primary, diacritic, case): the Chinese locales order the ideographs by reading
+    or by strokes, the Korean one by reading, each its own way."""
+    chars = ideographs() + [c for c in unweighed if not CPP.is_(c, "ideograph")]
+    weights = {c: tuple(sections(k)[:3]) for c, k in zip(chars, probe_keys(probe, name, chars))}
+    weighed = [c for c in chars if weights[c][0]]  # (those newer than Windows' tables weigh nothing)
+    return sorted(weighed, key=lambda c: (weights[c], ord(c))), weights
+
+
+def star_chain(anchor, steps):
+    """A rule that puts the characters of `steps` (relation, character) after
+    `anchor` in turn, a run of one relation written as one starred list: a chain of
+    thousands of ideographs stays a third the size."""
+    rule = anchor
+    for relation, run in groupby(steps, key=lambda s: s[0]):
+        run = [c for _, c in run]
+        literal = "".join(run)
+        if len(run) > 1 and all(len(c) == 1 and (icu.Char.isalpha(c) or ord(c) >= 0x10000)
+                                for c in run):
+            rule += relation + "*" + literal
+        else:
+            rule += "".join(relation + quote(c) for c in run)
+    return rule
+
+
+def ideograph_rules(probe, name, base, unweighed, order, single):
+    """Rules that put the ideographs in Windows order over the collation `base`,
+    among the characters of `order` (the table's, in Windows order, with their
+    weights in `single`), which `base` already orders: the longest run of them all
+    that ICU has in that order stays, each of the others is chained after the one
+    Windows puts before it (so the Bopomofo, which ICU puts after the ideographs,
+    move before them). ICU is given what the key maker hands it (a compatibility
+    ideograph weighed apart from its equivalent goes as a stand-in)."""
+    full_order, weights = combined_order(probe, name, unweighed, order, single)
+    CPP.icu_all(full_order)
+    text = {c: CPP.icu(c) for c in full_order}
+    primary = collator(base)
+    primary.setStrength(icu.Collator.PRIMARY)
+    full = collator(base)
+    ip = {c: primary.getSortKey(text[c]) for c in full_order}
+    ik = {c: full.getSortKey(text[c]) for c in full_order}
+    groups = [list(g) for _, g in groupby(full_order, key=lambda c: weights[c][0])]
+    reps = [ip[g[0]] for g in groups]
+    # (ICU takes no reset on a stand-in, of the private use area, and a character it
+    # weighs as several, ㈠ as ( 一 ), is out of place among the strings they start:
+    # those always go into a chain.)
+    moved = {gi for gi, g in enumerate(groups)
+             if any(text[c] != c or primary_count(full, c) > 1 for c in g if len(c) == 1)}
+    kept = keep_in_place(groups, reps, moved)
+    steps = {}  # where a chain starts -> its steps
+    last = None  # the start of the chain the previous group went into
+    for gi, g in enumerate(groups):
+        inside = [windows_relation(weights[a], weights[b]) for a, b in zip(g, g[1:])]
+        agrees = (all(ip[c] == reps[gi] for c in g) and
+                  all(icu_relation(ik[a], ik[b]) == r for (a, b), r in zip(zip(g, g[1:]), inside)))
+        if gi in kept:
+            last = None
+            if agrees:
+                continue
+            last = "&" + quote(text[g[0]])
+            steps[last] = []
+        elif last is None:
+            last = ("&" + quote(text[groups[gi - 1][-1]]) if gi else
+                    "&[before 1]" + quote(text[groups[min(kept)][0]]))
+            steps[last] = [("<", text[g[0]])]
+        else:
+            steps[last].append(("<", text[g[0]]))
+        steps[last] += [(r, text[c]) for r, c in zip(inside, g[1:])]
+    return [star_chain(anchor, s) for anchor, s in steps.items()]
+
+
+def combined_order(probe, name, unweighed, order, single):
+    """The characters of `order` and the ideographs, in Windows order, with their
+    weights."""
+    ideographs_, weights = ideograph_order(probe, name, unweighed)
+    weights = {**weights, **{c: single[c] for c in order}}
+    chars = set(order) | set(ideographs_)
+    return sorted(chars, key=lambda c: (weights[c], [ord(x) for x in c])), weights
+
+
+def ideograph_mismatches(probe, name, rules, unweighed, order, single):
+    """Neighbouring characters, the ideographs among them, that ICU with `rules`
+    orders otherwise than Windows."""
+    full_order, weights = combined_order(probe, name, unweighed, order, single)
+    c = collator(rules)
+    keys = {x: icu_key(c, x) for x in full_order}
+    return ["%s %s %s %s: Windows %s, ICU %s" % (a, code_points(a), b, code_points(b), w, i)
+            for a, b in zip(full_order, full_order[1:])
+            for w, i in [(windows_relation(weights[a], weights[b]),
+                          icu_relation(keys[a], keys[b]))] if w != i]
 
 
 def code_points(text):
@@ -1069,7 +1196,12 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
         return None
     # What the Windows build can meet under this locale: its ANSI code page.
     chars = in_code_page(chars, ansi)
-    table = Table(chars, probe_keys(probe, name, chars))
+    chars += [c for c in chinese_symbols(ansi) if c not in set(chars)]
+    keys = probe_keys(probe, name, chars)
+    table = Table(chars, keys)
+    # What Windows weighs by code after all it has weights for (the parenthesized
+    # ideographs of code page 936): ordered with the ideographs, which end in them.
+    unweighed = [c for c, k in zip(chars, keys) if sections(k)[0].startswith(b"\xfd\xff")]
     word_sort = {c: w for c, w in table.special.items() if default_table.special.get(c) != w}
     word_sort.update({c: b"\0\0" for c in default_table.special
                       if c in chars and c not in table.special})
@@ -1105,6 +1237,8 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     with_extra, without = collator(composed(extra)), collator(base)
     if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
         extra = []
+    if ansi in IDEOGRAPHIC_CODE_PAGES:
+        extra += ideograph_rules(probe, name, composed(extra), unweighed, order, single)
     marked, joined = marked_contractions(probe, name, ansi, windows)
     extra += marked
     triples = windows_triples(probe, name, windows)
@@ -1115,6 +1249,8 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     probes = {t: x for t, x in string_probes(order, contractions).items()
               if code_page_form(t, ansi) is not None}
     bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
+    if ansi in IDEOGRAPHIC_CODE_PAGES:
+        bad += ideograph_mismatches(probe, name, composed(extra), unweighed, order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),
                                          "backwards" if backwards else "forwards", len(word_sort),

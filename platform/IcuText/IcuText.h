@@ -149,11 +149,12 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale);
 bool PlacesExtensionKanji(std::string_view orderName);
 // Some compatibility ideographs are weighed apart from their canonical equivalents
 // (under ja-JP U+FA19 by its IBM code, not as U+795E; under zh-CN U+FA0C after all
-// the ideographs it has a reading for, U+5140 among them), which ICU takes as those
+// the ideographs it has a reading for, U+5140 among them; under ko-KR the hanja the
+// Korean code page repeats, by their other reading), which ICU takes as those
 // equivalents and no rule can part: under these orders the key maker passes each such
 // ideograph to ICU as a private-use character of plane 16 instead, which the order's
-// rules place (ja-JP, and the Chinese orders, whose ideograph chains the derivation
-// writes).
+// rules place (ja-JP, and the Chinese and Korean orders, whose ideograph chains the
+// derivation writes).
 bool PlacesCompatibilityIdeographs(std::string_view orderName);
 inline bool PlacesCompatibilityIdeographs(const LocaleOrder* order) {
     return order != nullptr && PlacesCompatibilityIdeographs(order->name);

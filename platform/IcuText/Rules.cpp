@@ -151,7 +151,7 @@ bool PlacesExtensionKanji(std::string_view orderName) {
 
 bool PlacesCompatibilityIdeographs(std::string_view orderName) {
     const std::string_view language = orderName.substr(0, orderName.find('-'));
-    return PlacesExtensionKanji(orderName) || language == "zh";
+    return PlacesExtensionKanji(orderName) || language == "zh" || language == "ko";
 }
 
 char32_t CompatibilityIdeographForIcu(char32_t c) {

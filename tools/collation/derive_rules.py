@@ -77,12 +77,15 @@ SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
                                  for t in range(0x40, 0xFD) if t != 0x7F) if len(c) == 1}
 
 
-def chinese_symbols(code_page):
-    """The characters of a Chinese code page but its ideographs and its private use
-    area (their symbol rows: the small and vertical forms, the parenthesized
-    ideographs...), which only the locales of that code page meet; none for the
-    other code pages."""
-    if code_page not in (936, 950):
+IDEOGRAPHIC_CODE_PAGES = (936, 949, 950)  # whose ideographs the locale orders its own way
+
+
+def code_page_extras(code_page):
+    """The characters of a Chinese or Korean code page but its ideographs and its
+    private use area, which only the locales of that code page meet (the repertoire
+    leaves them out): the Chinese symbol rows (the small and vertical forms, the
+    parenthesized ideographs...), the Hangul syllables of the Korean extension rows."""
+    if code_page not in IDEOGRAPHIC_CODE_PAGES:
         return []
     trails = [t for t in range(0x40, 0xFF) if t != 0x7F]
     return [c for c in double_byte("cp%d" % code_page, range(0x81, 0xFF), trails)
@@ -785,8 +788,6 @@ def apart_rules(probe, name, table, rules, pairs, windows, triples, joined=froze
 
 # ---------------------------------------------------------------- ideographs
 
-IDEOGRAPHIC_CODE_PAGES = (936, 949, 950)  # whose ideographs the locale orders its own way
-
 
 def ideographs():
     """The ideographs of the Basic Multilingual Plane, as the key maker's classes
@@ -843,30 +844,38 @@ def ideograph_rules(probe, name, base, unweighed, order, single):
     reps = [ip[g[0]] for g in groups]
     # (ICU takes no reset on a stand-in, of the private use area, and a character it
     # weighs as several, ㈠ as ( 一 ), is out of place among the strings they start:
-    # those always go into a chain.)
+    # a group such a character heads always goes into a chain; its other members do
+    # when ICU weighs them otherwise than the head. Hangul syllables are jamo
+    # sequences to ICU, whose order is the syllables', and take no rule but resets.)
     moved = {gi for gi, g in enumerate(groups)
-             if any(text[c] != c or primary_count(full, c) > 1 for c in g if len(c) == 1)}
+             if len(g[0]) == 1 and (text[g[0]] != g[0] or (primary_count(full, g[0]) > 1 and
+                                                           not is_hangul_syllable(g[0])))}
     kept = keep_in_place(groups, reps, moved)
-    steps = {}  # where a chain starts -> its steps
-    last = None  # the start of the chain the previous group went into
+    chains = []  # [where it starts, its steps]
+    last = None  # the chain the previous group went into, if it was moved
     for gi, g in enumerate(groups):
         inside = [windows_relation(weights[a], weights[b]) for a, b in zip(g, g[1:])]
         agrees = (all(ip[c] == reps[gi] for c in g) and
                   all(icu_relation(ik[a], ik[b]) == r for (a, b), r in zip(zip(g, g[1:]), inside)))
         if gi in kept:
+            # A chain of moved groups before a Hangul syllable goes just before it:
+            # after the syllable before them it would follow every syllable that one
+            # starts (ICU weighs 다 as its jamo, and 닥 as 다 and one more).
+            if last is not None and is_hangul_syllable(g[0]) and gi > 0:
+                last[0] = "&[before 1]" + quote(text[g[0]])
             last = None
             if agrees:
                 continue
-            last = "&" + quote(text[g[0]])
-            steps[last] = []
+            chains.append(["&" + quote(text[g[0]]), []])
         elif last is None:
-            last = ("&" + quote(text[groups[gi - 1][-1]]) if gi else
-                    "&[before 1]" + quote(text[groups[min(kept)][0]]))
-            steps[last] = [("<", text[g[0]])]
+            chains.append([("&" + quote(text[groups[gi - 1][-1]]) if gi else
+                            "&[before 1]" + quote(text[groups[min(kept)][0]])),
+                           [("<", text[g[0]])]])
+            last = chains[-1]
         else:
-            steps[last].append(("<", text[g[0]]))
-        steps[last] += [(r, text[c]) for r, c in zip(inside, g[1:])]
-    return [star_chain(anchor, s) for anchor, s in steps.items()]
+            last[1].append(("<", text[g[0]]))
+        chains[-1][1] += [(r, text[c]) for r, c in zip(inside, g[1:])]
+    return [star_chain(anchor, s) for anchor, s in chains]
 
 
 def combined_order(probe, name, unweighed, order, single):
@@ -1196,7 +1205,8 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
         return None
     # What the Windows build can meet under this locale: its ANSI code page.
     chars = in_code_page(chars, ansi)
-    chars += [c for c in chinese_symbols(ansi) if c not in set(chars)]
+    known = set(chars)
+    chars += [c for c in code_page_extras(ansi) if c not in known]
     keys = probe_keys(probe, name, chars)
     table = Table(chars, keys)
     # What Windows weighs by code after all it has weights for (the parenthesized

@@ -219,6 +219,13 @@ CHAINS = [
     ("zh_TW.UTF-8", ["一", "乙", "丁", "七", "九", "了", "二", "人", "入", "八", "刀", "力", "匕",
                      "么", "兀", "千", "卄", "大", "女", "不", "丰", "丹", "什", "公", "六", "世",
                      "代", "令", "北", "古", "句", "串", "龜"]),
+    # ko-KR weighs a hanja as the syllable of its reading and an accent (the hanja
+    # the code page repeats by their other reading: U+F900 is 개, U+8C48 기), a
+    # compatibility jamo as one letter, and a circled syllable and its hanja after
+    # the syllable but before those it starts.
+    ("ko_KR.UTF-8", ["가", "개", "\uf900", "갱", "更", "기", "\u8c48", "긷", "낒", "ㄳ", "나",
+                     "다", "㉰", "多", "茶", "닥", "닿"]),
+    ("ko_KR.UTF-8", ["다", "다z", "㉰", "多", "㉰z", "多z", "닥", "주", "主", "主z", "죽", "줗"]),
     ("zh_TW.UTF-8", ["﹐", "，", "﹑", "、", "﹕", "﹔", "；", "﹍", "﹎", "﹏", "～", "﹉", "︴", "a",
                      "ㄅ", "一"]),
 ]

@@ -27,6 +27,12 @@ from order_distance import Language  # noqa: E402
 FORMS = ("{}", "a{}b", "{}z", "Z{}")
 
 
+# Rows that Python's codec decodes where Windows' code page has none but its
+# user-defined characters (the private use area): Python's 950 writes ①, ⑴ and the
+# kana in C6A1-C7FC, so the two builds would be handed different characters there.
+USER_DEFINED_ROWS = {"cp950": (0xC6A1, 0xC7FC)}
+
+
 def characters(code_page: str) -> List[str]:
     """Every character the code page writes, in byte order."""
     single = [bytes([b]) for b in range(1, 0x100)]
@@ -36,7 +42,10 @@ def characters(code_page: str) -> List[str]:
     else:
         candidates = single
     out = {}
+    low, high = USER_DEFINED_ROWS.get(code_page, (1, 0))
     for raw in candidates:
+        if low <= int.from_bytes(raw, "big") <= high:
+            continue
         try:
             c = raw.decode(code_page)
         except UnicodeDecodeError:

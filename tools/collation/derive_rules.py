@@ -669,6 +669,31 @@ def mark_apart_rules(probe, name, table, rules):
             if sections(key)[0] == table.regular[x[1]][0]]
 
 
+def spacing_mark_rules(probe, name, table, rules):
+    """Characters Windows weighs as accents alone, exactly as one of the combining
+    marks, where ICU gives them a letter's weight (the modifier letter low macron ˍ
+    of code page 950, which Windows weighs as the combining macron below): each is
+    made equal to its mark. Returns the rules, and those it could not pair."""
+    c = collator(rules)
+    spacing = sorted(m for m in table.diacritic_only if primary_count(c, m) > 0)
+    if not spacing:
+        return [], []
+    nfd = icu.Normalizer2.getNFDInstance()
+    marks = [chr(o) for o in range(0x300, 0x370) if nfd.normalize(chr(o)) == chr(o)]
+    keys = probe_keys(probe, name, spacing + marks)
+    by_key = {}
+    for m, k in zip(marks, keys[len(spacing):]):
+        by_key.setdefault(k, m)
+    out, unpaired = [], []
+    for m, k in zip(spacing, keys):
+        if k in by_key:
+            out.append("&" + quote(by_key[k]) + "=" + quote(m))
+        else:
+            unpaired.append("%s %s: an accent alone in Windows, a letter in ICU" % (
+                m, code_points(m)))
+    return out, unpaired
+
+
 def windows_pairs(probe, name, table):
     """Pairs of a letter and another character, and those of them Windows weighs
     otherwise than as the two characters (Hungarian cs, Danish aa); those it weighs
@@ -1247,6 +1272,8 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     with_extra, without = collator(composed(extra)), collator(base)
     if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
         extra = []
+    spacing, unpaired = spacing_mark_rules(probe, name, table, composed(extra))
+    extra += spacing
     if ansi in IDEOGRAPHIC_CODE_PAGES:
         extra += ideograph_rules(probe, name, composed(extra), unweighed, order, single)
     marked, joined = marked_contractions(probe, name, ansi, windows)
@@ -1259,6 +1286,7 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     probes = {t: x for t, x in string_probes(order, contractions).items()
               if code_page_form(t, ansi) is not None}
     bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
+    bad += unpaired
     if ansi in IDEOGRAPHIC_CODE_PAGES:
         bad += ideograph_mismatches(probe, name, composed(extra), unweighed, order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "

@@ -212,6 +212,9 @@ CHAINS = [
     ("zh_CN.UTF-8", ["a", "z", "ㄅ", "ㄩ", "吖", "阿", "锕", "錒", "嗄", "啊", "哎", "哀", "埃",
                      "挨", "唉", "兀", "座", "㈠", "㈡", "㈧", "㈩", "乯", "鶑"]),
     ("zh_CN.UTF-8", ["阿z", "啊", "啊阿", "哀", "㈠z", "㈡"]),
+    # Each ideograph by its one reading, whatever follows (藏文 is no zang, 重庆 no
+    # chong).
+    ("zh_CN.UTF-8", ["藏", "藏文", "虫", "庆", "沈", "沈阳", "弞", "私", "阳", "重", "重庆"]),
     # The small and vertical forms of code page 936 each come after their own form.
     ("zh_CN.UTF-8", ["﹐", ",", "，", "_", "﹍", "﹎", "﹏", "︳", "︴", "a"]),
     # zh-TW orders them by strokes, and the small and vertical forms of code page

@@ -903,6 +903,24 @@ def ideograph_rules(probe, name, base, unweighed, order, single):
     return [star_chain(anchor, s) for anchor, s in chains]
 
 
+def ideograph_contractions(probe, name, rules):
+    """Rules that part the runs of ideographs ICU's tailoring reads as one where a
+    reading depends on the next (zh-CN's 藏文, 重庆, 沈阳): Windows weighs each
+    ideograph alone. These come last, as they copy the ideographs' weights."""
+    c = collator(rules)
+    runs = sorted(s for s in c.getTailoredSet(icu.UnicodeSet())
+                  if len(s) > 1 and CPP.is_(s[0], "ideograph"))
+    if not runs:
+        return []
+    parts = sorted({x for s in runs for x in s})
+    primary = dict(zip(parts, (sections(k)[0] for k in probe_keys(probe, name, parts))))
+    CPP.icu_all(runs + parts)
+    return ["&" + quote(s[0] + "\u034F" + s[1:]) + "=" + quote(s)
+            for s, key in zip(runs, probe_keys(probe, name, runs))
+            if sections(key)[0] == b"".join(primary[x] for x in s) and
+            icu_key(c, s) != joined_key(c, s[0], s[1:])]
+
+
 def combined_order(probe, name, unweighed, order, single):
     """The characters of `order` and the ideographs, in Windows order, with their
     weights."""
@@ -1280,6 +1298,8 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     extra += marked
     triples = windows_triples(probe, name, windows)
     extra += apart_rules(probe, name, table, composed(extra), pairs, windows, triples, joined)
+    if ansi in IDEOGRAPHIC_CODE_PAGES:
+        extra += ideograph_contractions(probe, name, composed(extra))
     bad = mismatches(composed(extra), order, single)
     contractions = {**windows, **triples}
     # Only what the Windows build can meet under the locale: its code page's text.

@@ -17488,7 +17488,10 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'㮊'<'􏷒'
 &'㿐'<'􏷓'
 &'䀝'<'􏷔'
-&'䶭'<*􏷐􏷏􏷑􏷕􏷖􏷗􏵫􏵭􏵬)rules"},
+&'䶭'<*􏷐􏷏􏷑􏷕􏷖􏷗􏵫􏵭􏵬
+&'沈͏阳'='沈阳'
+&'藏͏文'='藏文'
+&'重͏庆'='重庆')rules"},
     {.name = "zh-HK",
      .icuLocale = "zh_HK",
      .backwards = false,
@@ -17590,6 +17593,7 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'ｍ'<'㏕'
 &'ln'='㏑'
 &'km'='㏎'
+&'̱'='ˍ'
 &'ん'<*ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏㄐㄑㄒㄓㄔㄕㄖㄗㄘㄙㄚㄛㄜㄝㄞㄟㄠㄡㄢㄣㄤㄥㄦㄧㄨㄩ
 &'亅'<*㐅㔾
 &'了'='􏲺'
@@ -25406,7 +25410,10 @@ constexpr LocaleOrder kLocaleTable[] = {
 &'㮊'<'􏷒'
 &'㿐'<'􏷓'
 &'䀝'<'􏷔'
-&'䶭'<*􏷐􏷏􏷑􏷕􏷖􏷗􏵫􏵭􏵬)rules"},
+&'䶭'<*􏷐􏷏􏷑􏷕􏷖􏷗􏵫􏵭􏵬
+&'沈͏阳'='沈阳'
+&'藏͏文'='藏文'
+&'重͏庆'='重庆')rules"},
     {.name = "zh-TW",
      .icuLocale = "zh_TW",
      .backwards = false,

@@ -1,8 +1,9 @@
 // Runs one command and writes what it cost: wall seconds, user and system CPU
 // seconds and its peak resident set in KiB, on one line to standard output. The
-// command's own standard output goes to /dev/null.
+// command's own standard output goes to /dev/null, or with -o into FILE, emptied
+// first, as a shell's `> FILE` would.
 //
-//   launch PROGRAM ARG...        (the environment is passed on as it is)
+//   launch [-o FILE] PROGRAM ARG...   (the environment is passed on as it is)
 //
 // bench/pairs.py starts the benchmark's runs through this small program rather than
 // itself: the kernel counts into a child's peak memory what the process it was
@@ -10,6 +11,7 @@
 // more than a short run of any tool uses.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,8 +19,16 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    const char* into = "/dev/null";
+    int flags = O_WRONLY;
+    if (argc > 2 && std::strcmp(argv[1], "-o") == 0) {
+        into = argv[2];
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2) {
-        std::fputs("usage: launch PROGRAM ARG...\n", stderr);
+        std::fputs("usage: launch [-o FILE] PROGRAM ARG...\n", stderr);
         return 2;
     }
     timespec start{}, end{};
@@ -29,12 +39,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
-            std::perror("launch: /dev/null");
+        const int out = open(into, flags, 0644);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+            std::perror(into);
             _exit(127);
         }
-        close(null);
+        close(out);
         execvp(argv[1], argv + 1);
         std::perror("launch: exec");
         _exit(127);

@@ -4,7 +4,8 @@
     bench/pairs.py LAUNCH OUT_JSON ROUNDS NAME COMMAND [NAME COMMAND]...
 
 Each COMMAND is split as the shell would split it; leading VAR=value words are set
-in its environment, and it is started directly, without a shell in between. One
+in its environment, a last word `>FILE` sends its standard output into FILE (else
+it goes to /dev/null), and it is started directly, without a shell in between. One
 warm-up round, then ROUNDS rounds, each running every command once, in an order
 shuffled anew each round (with a fixed seed), so that no command always runs
 first or always follows the same one: a run can leave work to the next, as
@@ -31,9 +32,12 @@ def parse(command):
     while words and "=" in words[0] and not words[0].startswith("="):
         name, value = words.pop(0).split("=", 1)
         env[name] = value
+    into = []
+    if words and words[-1].startswith(">"):
+        into = ["-o", words.pop()[1:]]
     if not words:
         raise SystemExit(f"pairs.py: no program in {command!r}")
-    return words, env
+    return into + words, env
 
 
 def run_once(launch, argv, env):

@@ -94,11 +94,15 @@ def main():
             add("time", lang, peer, target if lang == "en" else None)
     for corpus, target in (("ja-sjis", None), ("ja-utf8", None), ("skk", 0.30)):
         add("time", corpus, "c-sort", target)
-    for corpus, peer, target in (("small-10k", "c-sort", 0.8), ("small-10k", "rust-sort", None),
-                                 ("small-30k", "c-sort", 0.6), ("small-30k", "rust-sort", None),
-                                 ("three", "locale-sort", 1.1), ("three", "c-sort", None),
-                                 ("three-ja", "locale-sort", 1.1)):
-        add("time" if corpus != "three-ja" else "time, ja_JP", corpus, peer, target)
+    # The small inputs, written onto a file and to standard output (suffix -stdout).
+    for suffix, way in (("", ""), ("-stdout", ", stdout")):
+        for corpus, peer, target in (("small-10k", "c-sort", 0.8), ("small-10k", "rust-sort", None),
+                                     ("small-30k", "c-sort", 0.6), ("small-30k", "rust-sort", None),
+                                     ("three", "locale-sort", 1.1), ("three", "c-sort", None),
+                                     ("three-ja", "locale-sort", 1.1)):
+            if corpus + suffix in runs:
+                measure = "time, ja_JP" if corpus == "three-ja" else "time"
+                add(measure + way, corpus + suffix, peer, target)
     add("time", "degenerate", "shuffled", 3.0, peer_name="quorle, shuffled-200k.txt")
     for peer, target in (("c-sort", None), ("rust-sort", 1.0), ("locale-sort", None)):
         add("peak memory", "en", peer, target, field="maxrss_kib")
@@ -162,7 +166,7 @@ def main():
             return f"{value / 1024:.1f} MiB"
         return f"{value * 1e3:.1f} ms" if value < 1 else f"{value:.3f} s"
 
-    header = (f"{'measure':<18} {'corpus':<19} {'subject':<11} {'value':>10}   {'peer':<26} "
+    header = (f"{'measure':<20} {'corpus':<19} {'subject':<11} {'value':>10}   {'peer':<26} "
               f"{'peer value':>10} {'ratio (min-max)':>21} {'target':>8}  result")
     print(f"Ratios ({mode} run; medians of paired runs, wall clock; min-max of the batch medians)")
     print(header)
@@ -171,16 +175,16 @@ def main():
         target = f"<= {r['target']:g}" if r["target"] != "" else ""
         peer = TOOL_NAMES.get(r["peer"], r["peer"])
         ratio = f"{r['ratio']:.3f} ({r['ratio_low']:.2f}-{r['ratio_high']:.2f})"
-        print(f"{r['measure']:<18} {r['corpus']:<19} {r['subject']:<11} {figure(r['value'], r['unit']):>10}   "
+        print(f"{r['measure']:<20} {r['corpus']:<19} {r['subject']:<11} {figure(r['value'], r['unit']):>10}   "
               f"{peer:<26} {figure(r['peer_value'], r['unit']):>10} {ratio:>21} {target:>8}  {r['result']}")
     target = f"<= {beyond_target}" if beyond_target else ""
     figures = f"{middle:.1f} ({low:.1f}-{high:.1f}) B a line"
-    print(f"{'memory beyond input':<18} {beyond_row['corpus']:<19} {'quorle':<11} {figures:>36}"
+    print(f"{'memory beyond input':<20} {beyond_row['corpus']:<19} {'quorle':<11} {figures:>36}"
           f"{'':>35}{target:>8}  {beyond_row['result']}")
     if "baseline" in runs[big_corpus]:
         before = spread([(r["maxrss_kib"] * 1024 - big_bytes) / big_lines for r in runs[big_corpus]["baseline"]])
         figures = f"{before[1]:.1f} ({before[0]:.1f}-{before[2]:.1f}) B a line"
-        print(f"{'memory beyond input':<18} {beyond_row['corpus']:<19} {'baseline':<11} {figures:>36}")
+        print(f"{'memory beyond input':<20} {beyond_row['corpus']:<19} {'baseline':<11} {figures:>36}")
     checked = [r for r in table + [beyond_row] if r["result"] != "-"]
     passed = sum(r["result"] == "PASS" for r in checked)
     print(f"\n{passed} of {len(checked)} targets met. <locale> is en_US.UTF-8 (ja_JP.UTF-8 on the "

@@ -128,17 +128,28 @@ broken=0
 
 lines_of() { wc -l <"$1" | tr -d ' '; }
 
-# `tool_command TOOL LOCALE IN OUT` prints the command that bench/pairs.py runs
-# (without a shell). Every tool reads the file itself and writes a file of its own.
+# `tool_command TOOL LOCALE IN OUT [WAY]` prints the command that bench/pairs.py
+# runs (without a shell). Every tool reads the file itself and writes a file of its
+# own: onto the file of its previous round, or with WAY `stdout` to its standard
+# output sent into that file, as a filter in a pipeline writes.
 tool_command() {
-    local tool=$1 loc=$2 in=$3 dest=$4
+    local tool=$1 loc=$2 in=$3 dest=$4 way=${5:-file}
+    local to_quorle=("/O$dest") to_sort=(-o "$dest") into=""
+    if [[ $way == stdout ]]; then
+        to_quorle=() to_sort=() into=" $(printf '%q' ">$dest")"
+    fi
     case $tool in
-    quorle) printf "LC_ALL=%q %q %q %q" "$loc" "$quorle" "/I$in" "/O$dest" ;;
-    baseline) printf "LC_ALL=%q %q %q %q" "$loc" "$baseline" "/I$in" "/O$dest" ;;
-    c-sort) printf "LC_ALL=C %q -f %q -o %q" "$gnu_sort" "$in" "$dest" ;;
-    rust-sort) printf "%s -f %q -o %q" "$rust_sort_cmd" "$in" "$dest" ;;
-    locale-sort) printf "LC_ALL=%q %q -f %q -o %q" "$loc" "$gnu_sort" "$in" "$dest" ;;
+    quorle) printf "LC_ALL=%q %q %q" "$loc" "$quorle" "/I$in" ;;
+    baseline) printf "LC_ALL=%q %q %q" "$loc" "$baseline" "/I$in" ;;
+    c-sort) printf "LC_ALL=C %q -f %q" "$gnu_sort" "$in" ;;
+    rust-sort) printf "%s -f %q" "$rust_sort_cmd" "$in" ;;
+    locale-sort) printf "LC_ALL=%q %q -f %q" "$loc" "$gnu_sort" "$in" ;;
     esac
+    case $tool in
+    quorle | baseline) ((${#to_quorle[@]})) && printf " %q" "${to_quorle[@]}" ;;
+    *) ((${#to_sort[@]})) && printf " %q" "${to_sort[@]}" ;;
+    esac
+    printf "%s" "$into"
 }
 
 # Each output must hold the input's lines, each as often: otherwise the tools did
@@ -159,7 +170,8 @@ check_outputs() {
 }
 
 # time_corpus CORPUS FILE LOCALE ROUNDS TOOL...: the tools take turns, one run
-# each a round, so that every ratio compares runs made side by side.
+# each a round, so that every ratio compares runs made side by side, writing as WAY
+# says (`file`, the default, or `stdout`: see tool_command).
 time_corpus() {
     local corpus=$1 file=$2 loc=$3 rounds=$4 tool
     shift 4
@@ -167,9 +179,9 @@ time_corpus() {
     local in=$out/corpora/$file
     local args=()
     for tool in "$@"; do
-        args+=("$tool" "$(tool_command "$tool" "$loc" "$in" "$out/tmp/$corpus.$tool.out")")
+        args+=("$tool" "$(tool_command "$tool" "$loc" "$in" "$out/tmp/$corpus.$tool.out" "${WAY:-file}")")
     done
-    say "$corpus: $file ($(lines_of "$in") lines, LC_ALL=$loc for the locale-aware tools, $rounds rounds)"
+    say "$corpus: $file ($(lines_of "$in") lines, LC_ALL=$loc for the locale-aware tools, $rounds rounds, to ${WAY:-file})"
     printf '%s\t%s\t%s\n' "$corpus" "$file" "$(lines_of "$in")" >>"$times/manifest.tsv"
     if ! python3 "$here/pairs.py" "$launch" "$times/$corpus.json" "$rounds" "${args[@]}"; then
         echo "BROKEN: a tool failed on $corpus" >&2
@@ -203,10 +215,18 @@ for size in "${growth[@]}"; do
     time_corpus "words-$size" "words-$size.txt" "$en" "$(rounds_for "$size")" "${all[@]}"
 done
 # Small inputs, where starting up and the first key count most: many rounds.
-time_corpus small-10k small-10k.txt "$en" 60 quorle c-sort rust-sort
-time_corpus small-30k small-30k.txt "$en" 60 quorle c-sort rust-sort
-time_corpus three three.txt "$en" 200 quorle locale-sort c-sort
-time_corpus three-ja three.txt ja_JP.UTF-8 200 quorle locale-sort
+# Each both onto an existing file, which quorle replaces only once its result is
+# on the disk, and to standard output, as a filter in a pipeline writes.
+for way in file stdout; do
+    suffix=""
+    [[ $way == stdout ]] && suffix="-stdout"
+    WAY=$way
+    time_corpus "small-10k$suffix" small-10k.txt "$en" 60 quorle c-sort rust-sort
+    time_corpus "small-30k$suffix" small-30k.txt "$en" 60 quorle c-sort rust-sort
+    time_corpus "three$suffix" three.txt "$en" 200 quorle locale-sort c-sort
+    time_corpus "three-ja$suffix" three.txt ja_JP.UTF-8 200 quorle locale-sort
+    unset WAY
+done
 skk=skk-x6.txt
 ((quick)) && skk=skk-x1.txt
 time_corpus skk "$skk" ja_JP.SJIS "$(rounds_for "$base")" quorle c-sort

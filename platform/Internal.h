@@ -141,10 +141,11 @@ unsigned SortKeyThreadLimit(std::string_view text);
 } // namespace internal
 
 #if !defined(_WIN32)
-// For the Unix port's tests: the maker weighs UTF-8 in windows of at most
-// `utf8WindowBytes`, and makes ICU's key in parts of at most `keyPartBytes` for every
-// line weighed as more than `wholeKeyUnits` units (icu_text::SetKeyLimits).
-void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+// For the Unix port's tests: the maker weighs UTF-8, and has a converter decode a
+// line, in windows of at most `windowBytes`, and makes ICU's key in parts of at most
+// `keyPartBytes` for every line weighed as more than `wholeKeyUnits` units
+// (icu_text::SetKeyLimits).
+void SetKeyLimits(SortKeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                   std::size_t keyPartBytes);
 #endif
 

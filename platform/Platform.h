@@ -109,7 +109,7 @@ class SortKeyMaker {
   private:
     std::unique_ptr<State> state;
     // Lowers the limits at which a Unix maker takes a line in parts, for its tests.
-    friend void SetKeyLimits(SortKeyMaker& maker, std::size_t utf8WindowBytes,
+    friend void SetKeyLimits(SortKeyMaker& maker, std::size_t windowBytes,
                              std::size_t wholeKeyUnits, std::size_t keyPartBytes);
 };
 

@@ -74,7 +74,7 @@ std::uint32_t PlaceCountOf(char32_t c) {
 std::vector<WordSortWeight> WordSortWeightsOf(const LocaleOrder* order) {
     std::vector<WordSortWeight> all(std::begin(kWordSortWeights), std::end(kWordSortWeights));
     if (order != nullptr) {
-        for (const WordSortWeight& change : order->wordSort) {
+        for (const WordSortWeight& change : WordSortOf(*order)) {
             auto same = std::find_if(all.begin(), all.end(), [&](const WordSortWeight& w) {
                 return w.character == change.character;
             });

@@ -5,6 +5,7 @@
 
 #include "Internal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <langinfo.h>
@@ -171,22 +172,36 @@ void DecodeUtf8(std::string_view text, std::vector<UChar>& out) {
     }
 }
 
-void DecodeByConverter(UConverter* converter, std::string_view text, std::vector<UChar>& out) {
-    const std::size_t start = out.size();
-    // No single-byte or double-byte code set yields more UTF-16 units than bytes,
-    // but a converter may, so the size asked for is retried when it falls short.
-    out.resize(start + text.size() + 1);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
-                                     text.data(), int32_t(text.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
-        out.resize(start + std::size_t(produced) + 1);
-        status = U_ZERO_ERROR;
-        produced = ucnv_toUChars(converter, out.data() + start, int32_t(out.size() - start),
-                                 text.data(), int32_t(text.size()), &status);
+// ICU's converter takes at most INT32_MAX bytes a call, and makes at most this many
+// units a call.
+constexpr std::size_t kMostUnitsOfACall = 0x3FFFFFFF;
+
+// The text given to the converter window by window: it keeps the bytes of a
+// character that a window's end cuts, and reads them with the next window, so the
+// windows decode as the whole text does. A call short of room leaves the rest of its
+// window, and what it decoded but could not write, to the next call.
+void DecodeByConverter(UConverter* converter, std::string_view text, std::size_t windowBytes,
+                       std::vector<UChar>& out) {
+    ucnv_resetToUnicode(converter);
+    const char* source = text.data();
+    const char* const end = source + text.size();
+    std::size_t written = out.size();
+    for (bool flushed = false; !flushed;) {
+        const char* const windowEnd = source + std::min(std::size_t(end - source), windowBytes);
+        // No single-byte or double-byte code set yields more UTF-16 units than bytes.
+        const std::size_t room = std::min(std::size_t(windowEnd - source) + 1, kMostUnitsOfACall);
+        out.resize(written + room);
+        UChar* target = out.data() + written;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, target + room, &source, windowEnd, nullptr,
+                       windowEnd == end, &status);
+        written = std::size_t(target - out.data());
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        CheckIcu(status);
+        flushed = windowEnd == end;
     }
-    CheckIcu(status);
-    out.resize(start + std::size_t(produced));
+    out.resize(written);
 }
 
 } // namespace
@@ -259,7 +274,7 @@ std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset) {
 }
 
 void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text,
-            std::vector<UChar>& out) {
+            std::vector<UChar>& out, std::size_t windowBytes) {
     if (codeSet.utf8) {
         DecodeUtf8(text, out);
     } else if (codeSet.shiftJis) {
@@ -267,7 +282,7 @@ void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text
         out.resize(start + text.size()); // a byte or two, one unit
         out.resize(start + DecodeShiftJis(text, out.data() + start));
     } else {
-        DecodeByConverter(converter, text, out);
+        DecodeByConverter(converter, text, windowBytes, out);
     }
 }
 

@@ -127,10 +127,17 @@ bool ConvertShiftJis(std::string_view text, const CodeSet& to, char* into, std::
 // The bytes of the character at `offset` in Shift-JIS text.
 std::size_t ShiftJisCharacterLength(std::string_view text, std::size_t offset);
 
+// ICU counts a text in an int32_t: one longer than this is read in windows of at
+// most this many bytes, each with room for the trail bytes of a UTF-8 character cut
+// at its end.
+constexpr std::size_t kWindowBytes = std::size_t(INT32_MAX) - 3;
+
 // Appends the text, decoded to UTF-16, to `out`. `converter` may be null for UTF-8
-// and Shift-JIS.
+// and Shift-JIS. A converter is given the text in windows of at most `windowBytes`,
+// from 1 to kWindowBytes (lowered by tests, to reach that with short texts), a
+// character cut at a window's end decoded whole.
 void Decode(const CodeSet& codeSet, UConverter* converter, std::string_view text,
-            std::vector<UChar>& out);
+            std::vector<UChar>& out, std::size_t windowBytes = kWindowBytes);
 
 // ICU reports running out of memory as an error code; everything else is a fault
 // of ours or of the ICU data, reported as an I/O error with the ICU code.
@@ -276,14 +283,15 @@ class KeyMaker {
 
   private:
     std::unique_ptr<State> state;
-    friend void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes,
-                             std::size_t wholeKeyUnits, std::size_t keyPartBytes);
+    friend void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
+                             std::size_t keyPartBytes);
 };
 
-// For tests: the maker weighs UTF-8 in windows of at most `utf8WindowBytes` (as it
-// does past INT32_MAX), and makes ICU's key in parts of at most `keyPartBytes` for
-// every line weighed as more than `wholeKeyUnits` units (none above its default).
-void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+// For tests: the maker weighs UTF-8, and has a converter decode a line, in windows of
+// at most `windowBytes` (as it does past kWindowBytes), and makes ICU's key in parts
+// of at most `keyPartBytes` for every line weighed as more than `wholeKeyUnits` units
+// (none above its default).
+void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                   std::size_t keyPartBytes);
 
 } // namespace platform::icu_text

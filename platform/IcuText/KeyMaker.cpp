@@ -24,7 +24,8 @@
 // Where ICU would read a text otherwise than that order, the key maker hands it
 // something that ICU reads alike: a run of voiced marks as one character for the sum
 // of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
-// such marks before any character (kLoneMarks), a length mark after a word-sort
+// such marks before any character (kLoneMarks) and the Vietnamese tone marks where they
+// are not one with a vowel (kToneMarks), a length mark after a word-sort
 // character as a stand-in for that character, and a joiner wherever case, or an
 // accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,
 // PartAccented).
@@ -208,7 +209,9 @@ struct KeyMaker::State {
     // The order's contractions that case could part (CasedContractions), after a line
     // feed: where there are any, a capital after a lower-case letter is parted from it.
     std::u16string casedContractions;
-    ContractionLetters letters; // and their letters
+    ContractionLetters letters;                   // and their letters
+    const CapitalAccent* capitalAccent = nullptr; // the order's, if any
+    bool tones = false;                           // the order weighs kToneMarks
     // Where each of them starts in `casedContractions`, and its length, listed the first
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
@@ -216,11 +219,11 @@ struct KeyMaker::State {
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
-    // ICU indexes text in an int32_t: UTF-8 is weighed in windows of at most
-    // `utf8WindowBytes`, and a line weighed as more than `wholeKeyUnits` units has its
-    // key made in parts of at most `keyPartBytes`. (Lowered by tests, to reach these
-    // with short lines.)
-    std::size_t utf8WindowBytes = INT32_MAX - 3;
+    // ICU indexes text in an int32_t: UTF-8 is weighed, and a converter decodes, in
+    // windows of at most `windowBytes`, and a line weighed as more than
+    // `wholeKeyUnits` units has its key made in parts of at most `keyPartBytes`.
+    // (Lowered by tests, to reach these with short lines.)
+    std::size_t windowBytes = kWindowBytes;
     std::size_t wholeKeyUnits = kWholeKeyUnits;
     std::size_t keyPartBytes = kKeyPartBytes;
     WeighedLine weighed, other, spelling;
@@ -245,10 +248,10 @@ struct KeyMaker::State {
         return at != otherWordSort.end() && UChar32(at->character) == c ? at->weight : 0;
     }
 
-    // A line of more than `utf8WindowBytes` is weighed by a loop of its own, so that
+    // A UTF-8 line of more than `windowBytes` is weighed by a loop of its own, so that
     // the common one is compiled as if there were none.
     void Weigh(std::string_view line, WeighedLine& out) {
-        if (line.size() <= utf8WindowBytes)
+        if (line.size() <= windowBytes)
             WeighLine<false>(line, out);
         else
             WeighLine<true>(line, out);
@@ -318,8 +321,12 @@ struct KeyMaker::State {
     void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
-    static void WeighLoneMark(Weighing& w, const LoneMark& mark);
-    static void PlaceLeadingMarks(Weighing& w, char32_t sum);
+    void WeighLoneMark(Weighing& w, const LoneMark& mark) const;
+    const LoneMark* MarkOf(UChar unit) const {
+        const LoneMark* mark = LoneMarkOf(unit);
+        return mark == nullptr && tones ? ToneMarkOf(unit) : mark;
+    }
+    void PlaceLeadingMarks(Weighing& w, char32_t sum);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
     static void Put(Weighing& w, UChar32 c) {
@@ -398,7 +405,7 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     std::size_t room = line.size();
     if (codeSet.DecodesByConverter()) {
         decoded.clear();
-        Decode(codeSet, icu.converter.get(), line, decoded);
+        Decode(codeSet, icu.converter.get(), line, decoded, windowBytes);
         room = decoded.size();
     }
     room += kMostUnitsOfOne;
@@ -423,7 +430,7 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             // ICU's step indexes in an int32_t: a longer line is weighed in windows,
             // each taking the trail bytes after it that a character in it may claim.
             for (std::size_t start = 0; start < size;) {
-                std::size_t end = start + std::min(size - start, utf8WindowBytes);
+                std::size_t end = start + std::min(size - start, windowBytes);
                 for (int trail = 0; end < size && trail < 3 && U8_IS_TRAIL(bytes[end]); ++trail)
                     ++end;
                 MakeRoom(w, end - start + kMostUnitsOfOne);
@@ -493,6 +500,12 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
                 PartCapitals(w, capitalsBefore(i), c);
             }
             WeighAscii(w, c);
+            if (kCasedContractions && capitalAccent != nullptr && i > otherEnd &&
+                unsigned(c | 0x20) == unsigned(capitalAccent->second) &&
+                units[i - 1] == Unit(capitalAccent->first - 32)) {
+                MakeRoom(w, length - i);
+                *w.end++ = capitalAccent->mark;
+            }
             ++i;
             continue;
         }
@@ -670,31 +683,55 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
     PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
 }
 
-// A mark of kLoneMarks: after a mark of its script, or the stand-in for such marks,
-// both go to ICU as the stand-in for their sum; with no character that holds an
-// accent before it, it is summed apart, as the voiced marks there are.
-void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) {
-    UChar* const start = w.out.buffer.data();
-    if (w.end != start) {
-        const LoneMark* before = LoneMarkOf(w.end[-1]);
-        if (before != nullptr && before->script == mark.script) {
-            --w.end; // the mark before gives way to the stand-in for both
-            Put(w,
-                UChar32(LoneMarkSumForIcu(mark.script, std::min(2u + before->weight + mark.weight,
-                                                                LastLoneMarkSum(mark.script)))));
-            return;
-        }
-        if (w.end - start >= 2 && U16_IS_TRAIL(w.end[-1]) && U16_IS_LEAD(w.end[-2])) {
-            const char32_t c = char32_t(U16_GET_SUPPLEMENTARY(w.end[-2], w.end[-1]));
-            const char32_t first = LoneMarkSumForIcu(mark.script, 0);
-            if (c > first && c <= first + LastLoneMarkSum(mark.script)) {
-                w.end -= 2;
-                Put(w, UChar32(first + std::min(unsigned(c - first) + mark.weight,
-                                                LastLoneMarkSum(mark.script))));
-                return;
-            }
-        }
+namespace {
+
+// What a tone mark after the text from `start` to `end` is on (kToneMarks): a vowel it
+// can be one with, whether that vowel has a breve or a circumflex, and the accent
+// weight of the letter. (ICU is given ă â ê ô ơ ư as their vowel and U+0306, U+0302
+// or U+031B.)
+struct ToneBase {
+    bool vowel = false, hat = false;
+    unsigned accent = 2;
+};
+ToneBase ToneBaseOf(const UChar* start, const UChar* end) {
+    ToneBase base;
+    if (end == start)
+        return base;
+    if (end[-1] == 0x0111) { // đ
+        base.accent = 4;
+        return base;
     }
+    if (end[-1] == 0x0302 || end[-1] == 0x0306 || end[-1] == 0x031B) {
+        base.hat = end[-1] != 0x031B;
+        if (--end == start)
+            return base;
+        base.accent = 4;
+    }
+    switch (end[-1]) {
+    case u'a':
+    case u'e':
+    case u'i':
+    case u'o':
+    case u'u':
+    case u'y':
+        base.vowel = true;
+        break;
+    default:
+        base.hat = false;
+        base.accent = 2;
+        break;
+    }
+    return base;
+}
+
+} // namespace
+
+// A mark of kLoneMarks or kToneMarks: after a mark of its script, or the stand-in for
+// such marks, both go to ICU as the stand-in for their sum, the units that hold no
+// accent passed over as the system passes over them; with no character that holds an
+// accent before it, it is summed apart, as the voiced marks there are.
+void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) const {
+    UChar* const start = w.out.buffer.data();
     UChar* last = w.end;
     while (last != start && HoldsNoAccent(last[-1]))
         --last;
@@ -707,14 +744,66 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) {
                          std::uint32_t(LoneMarkSumForIcu(script, sum) - kLoneMarkStandIns) << 8;
         return;
     }
+    const unsigned most = LastLoneMarkSum(mark.script);
+    if (const LoneMark* before = MarkOf(last[-1]);
+        before != nullptr && before->script == mark.script) {
+        // The mark before gives way to the stand-in for both.
+        PutAt(
+            w, last - 1, last,
+            LoneMarkSumForIcu(mark.script, std::min(WeightOnLetter(*before) + mark.weight, most)));
+        return;
+    }
+    if (last - start >= 2 && U16_IS_TRAIL(last[-1]) && U16_IS_LEAD(last[-2])) {
+        const char32_t c = char32_t(U16_GET_SUPPLEMENTARY(last[-2], last[-1]));
+        const char32_t first = LoneMarkSumForIcu(mark.script, 0);
+        if (c > first && c <= first + most) {
+            PutAt(w, last - 2, last, first + std::min(unsigned(c - first) + mark.weight, most));
+            return;
+        }
+    }
+    if (mark.asIs != 0) {
+        const ToneBase base = ToneBaseOf(start, last);
+        if (last != w.end || !base.vowel || (base.hat && mark.mark == kToneApartOnHats)) {
+            Put(w, UChar32(LoneMarkSumForIcu(mark.script, base.accent + mark.weight)));
+            return;
+        }
+    }
     Put(w, UChar32(mark.mark));
 }
+
+namespace {
+
+// Whether ICU weighs the text from `from` to `end` with the primary weights of the text
+// from `from` to `part`, its start: whether the accents after `part` are accents to it,
+// not part of a letter of their own. (A text too long to tell is taken to.)
+bool SamePrimaries(const UCollator* collator, const UChar* from, const UChar* part,
+                   const UChar* end) {
+    std::uint8_t whole[64], start[64];
+    const int32_t wholeLength =
+        ucol_getSortKey(collator, from, int32_t(end - from), whole, int32_t(sizeof whole));
+    const int32_t startLength =
+        ucol_getSortKey(collator, from, int32_t(part - from), start, int32_t(sizeof start));
+    if (wholeLength > int32_t(sizeof whole) || startLength > int32_t(sizeof start))
+        return true;
+    for (int32_t i = 0; i < wholeLength && i < startLength; ++i) {
+        if (whole[i] != start[i])
+            return false;
+        if (whole[i] <= kSectionStart) // the end of the primary weights
+            return true;
+    }
+    return true;
+}
+
+} // namespace
 
 // The stand-in for a sum of marks before any weighed character goes to ICU after the
 // first that holds an accent: the system compares the sum with the accent weight of
 // the other line's first character (ﾞH before Hﾞ, after H), which ICU weighs at that
 // place. A Thai or Lao vowel written before its consonant is one with it to ICU, so
-// the stand-in goes after both.
+// the stand-in goes after both, and after the letters an order takes as one
+// (Vietnamese nh); and after the accents of a letter written as one character where
+// ICU takes them as a letter of their own with it (Vietnamese ă), but for the marks
+// summed here. Other accents come after it, as the system's do.
 void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     MakeRoom(w, 2);
     UChar* at = w.out.buffer.data();
@@ -723,8 +812,23 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     if (at != w.end && at + 1 != w.end &&
         ((*at >= 0x0E40 && *at <= 0x0E44) || (*at >= 0x0EC0 && *at <= 0x0EC4)))
         ++at;
-    if (at != w.end)
-        at += U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
+    UChar* const first = at;
+    if (at != w.end) {
+        std::size_t taken = 1;
+        if (HasLetter(letters.starts, *at))
+            for (std::size_t length =
+                     std::min<std::size_t>(std::size_t(w.end - at), kLongestContraction);
+                 length >= 2 && taken == 1; --length)
+                if (TakesAsOne(at, length))
+                    taken = length;
+        at += taken == 1 && U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : taken;
+    }
+    UChar* accents = at;
+    while (accents != w.end && *accents >= 0x0300 && *accents < 0x0370 &&
+           MarkOf(*accents) == nullptr)
+        ++accents;
+    if (accents != at && !SamePrimaries(icu.collator, first, at, accents))
+        at = accents;
     PutAt(w, at, at, sum);
 }
 
@@ -822,7 +926,14 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
             for (int32_t i = 0; i < length;) {
                 UChar32 part;
                 U16_NEXT(decomposition, i, length, part);
-                WeighLetter(w, part);
+                if (tones && ToneMarkOf(char32_t(part)) != nullptr) {
+                    // The system weighs a letter written as one with a tone as its
+                    // table has it, not as the tone written apart: ICU's rules do.
+                    Put(w, part);
+                    w.previous = part;
+                } else {
+                    WeighLetter(w, part);
+                }
             }
             return;
         }
@@ -831,8 +942,8 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
 }
 
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
-    if (c >= UChar32(kFirstLoneMark) && c <= UChar32(kLastLoneMark)) {
-        if (const LoneMark* mark = LoneMarkOf(char32_t(c)); mark != nullptr) {
+    if (c >= UChar32(kToneMarks[0].mark) && c <= UChar32(kLastLoneMark)) {
+        if (const LoneMark* mark = MarkOf(UChar(c)); mark != nullptr) {
             WeighLoneMark(w, *mark);
             return;
         }
@@ -902,7 +1013,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     const LocaleOrder* order = FindLocaleOrder(collationLocale);
     SetWordSortWeights(s, order);
     if (order != nullptr)
-        s.lengthMarks = order->lengthMarks;
+        s.lengthMarks = LengthMarksOf(*order);
     s.ideographStandIns = PlacesCompatibilityIdeographs(order);
     for (char32_t ignored : kIgnored)
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(ignored));
@@ -916,6 +1027,9 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     s.icu.collator = OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &contractions);
     s.casedContractions = u'\n' + contractions.list;
     s.letters = contractions.letters;
+    if (order != nullptr && !contractions.list.empty())
+        s.capitalAccent = CapitalAccentOf(order->name);
+    s.tones = order != nullptr && WeighsTones(order->name);
     CheckIcu(status);
 }
 
@@ -989,9 +1103,9 @@ void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std:
     out.push_back(0); // the closing 00 of ICU's whole key, which the parts leave out
 }
 
-void SetKeyLimits(KeyMaker& maker, std::size_t utf8WindowBytes, std::size_t wholeKeyUnits,
+void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                   std::size_t keyPartBytes) {
-    maker.state->utf8WindowBytes = std::clamp<std::size_t>(utf8WindowBytes, 1, INT32_MAX - 3);
+    maker.state->windowBytes = std::clamp<std::size_t>(windowBytes, 1, kWindowBytes);
     maker.state->wholeKeyUnits = std::min(wholeKeyUnits, kWholeKeyUnits);
     maker.state->keyPartBytes = std::clamp<std::size_t>(keyPartBytes, 1, kKeyPartBytes);
 }

@@ -4,6 +4,8 @@
 #include "IcuText/IcuText.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -80,67 +82,113 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
     return chain;
 }
 
-// The stand-ins for the sums of the marks of kLoneMarks, script by script: a sum
-// weighs as the mark after a letter whose weight it is (2 + the mark's), else just
-// before the first heavier one, else after the stand-in of the sum before it: the
-// first such apart at the second level, the rest at the third, as ICU's room between
-// the last of a script's marks and the next of its own is small.
+// The stand-ins for sums of marks from `lightest` to `last` (`standIn` gives each),
+// among the marks ICU weighs on a letter (`onLetter`, with the system's accent weight of
+// each there), at the second level or the third (`level`): a sum weighs as the mark
+// whose weight it is, else just before the first heavier one, else after the stand-in
+// of the sum before it: the first such apart at `level`, the rest at the third unless
+// `restApart` (ICU's room between the last of a script's marks and the next of its
+// own is small).
+template <typename StandIn>
+std::u16string SumRules(StandIn standIn, unsigned lightest, unsigned last, unsigned level,
+                        bool restApart, std::span<const MarkOnLetter> onLetter) {
+    std::u16string rules;
+    const char16_t* const after = level == 3 ? u"<<<" : u"<<";
+    unsigned heaviest = 0;
+    for (const MarkOnLetter& m : onLetter)
+        heaviest = std::max(heaviest, unsigned(m.weight));
+    for (unsigned sum = lightest; sum <= last; ++sum) {
+        const MarkOnLetter* next = nullptr; // the lightest mark on a letter not below the sum
+        for (const MarkOnLetter& m : onLetter)
+            if (m.weight >= sum && (next == nullptr || m.weight < next->weight))
+                next = &m;
+        if (next == nullptr) {
+            rules += u'&';
+            AppendCodePoint(rules, standIn(sum - 1));
+            rules += sum == heaviest + 1 || restApart ? after : u"<<<";
+        } else if (next->weight == sum) {
+            rules += u'&';
+            AppendCodePoint(rules, next->mark);
+            rules += u'=';
+        } else {
+            rules += level == 3 ? u"&[before 3]" : u"&[before 2]";
+            AppendCodePoint(rules, next->mark);
+            rules += after;
+        }
+        AppendCodePoint(rules, standIn(sum));
+        rules += u'\n';
+    }
+    return rules;
+}
+
+std::u16string ScriptSumRules(unsigned script, unsigned lightest,
+                              std::span<const MarkOnLetter> onLetter) {
+    return SumRules([script](unsigned sum) { return LoneMarkSumForIcu(script, sum); }, lightest,
+                    LastLoneMarkSum(script), kLoneMarkLevels[script], false, onLetter);
+}
+
+// The marks of `marks` of one script as they go to ICU on a letter, and the weight of
+// the lightest.
+unsigned MarksOnLetter(std::span<const LoneMark> marks, unsigned script,
+                       std::vector<MarkOnLetter>& onLetter) {
+    unsigned lightest = 0xFF;
+    for (const LoneMark& m : marks) {
+        if (m.script == script) {
+            lightest = std::min(lightest, unsigned(m.weight));
+            onLetter.push_back({m.mark, std::uint8_t(WeightOnLetter(m))});
+        }
+    }
+    return lightest;
+}
+
+// The sums of the marks of kLoneMarks, script by script: ICU weighs each mark on a
+// letter as the system does.
 std::u16string LoneMarkRules() {
     std::u16string rules;
     for (const LoneMark& first : kLoneMarks) {
         if (&first != kLoneMarks && (&first)[-1].script == first.script)
             continue; // the script's marks are placed from its first
-        const bool third = kLoneMarkLevels[first.script] == 3;
-        const char16_t* const after = third ? u"<<<" : u"<<";
-        unsigned lightest = 0xFF, heaviest = 0;
-        for (const LoneMark& m : kLoneMarks) {
-            if (m.script == first.script) {
-                lightest = std::min(lightest, unsigned(m.weight));
-                heaviest = std::max(heaviest, unsigned(m.weight));
-            }
-        }
-        for (unsigned sum = lightest; sum <= LastLoneMarkSum(first.script); ++sum) {
-            const LoneMark* next = nullptr; // the lightest mark after a letter not below the sum
-            for (const LoneMark& m : kLoneMarks)
-                if (m.script == first.script && m.weight + 2u >= sum &&
-                    (next == nullptr || m.weight < next->weight))
-                    next = &m;
-            if (next == nullptr) {
-                rules += u'&';
-                AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum - 1));
-                rules += sum == heaviest + 3 ? after : u"<<<";
-            } else if (next->weight + 2u == sum) {
-                rules += u'&';
-                AppendCodePoint(rules, next->mark);
-                rules += u'=';
-            } else {
-                rules += third ? u"&[before 3]" : u"&[before 2]";
-                AppendCodePoint(rules, next->mark);
-                rules += after;
-            }
-            AppendCodePoint(rules, LoneMarkSumForIcu(first.script, sum));
-            rules += u'\n';
-        }
+        std::vector<MarkOnLetter> onLetter;
+        const unsigned lightest = MarksOnLetter(kLoneMarks, first.script, onLetter);
+        rules += ScriptSumRules(first.script, lightest, onLetter);
     }
     return rules;
 }
 
+// The sums of the tone marks, under an order that weighs them so: among the tones on a
+// vowel and the accents the rules weigh after them (but the breve and the circumflex,
+// of letters of their own there).
+std::u16string ToneMarkRules() {
+    std::vector<MarkOnLetter> onLetter;
+    const unsigned lightest = MarksOnLetter(kToneMarks, kToneScript, onLetter);
+    unsigned heaviestTone = 0;
+    for (const MarkOnLetter& tone : onLetter)
+        heaviestTone = std::max(heaviestTone, unsigned(tone.weight));
+    for (const MarkOnLetter& m : kAccentsOnLetter)
+        if (m.weight > heaviestTone && ToneMarkOf(m.mark) == nullptr && m.mark != 0x0302 &&
+            m.mark != 0x0306)
+            onLetter.push_back(m);
+    return ScriptSumRules(kToneScript, lightest, onLetter);
+}
+
 // The stand-ins the key maker hands ICU for what the system weighs as one (see
-// CharacterClasses.h): the sums of voiced marks, in the order of the sums from the
-// semi-voiced mark of ICU's own voiced kana (4) on, and the repeated word-sort
-// characters before the space, the first of the characters with a weight.
+// CharacterClasses.h) but the voiced marks' sums: the repeated word-sort characters
+// before the space, the first of the characters with a weight, and the sums of the
+// marks of kLoneMarks.
 std::u16string StandInRules() {
-    std::u16string rules = u"&\u309A";
-    for (unsigned sum = 5; sum <= kLastMarkSum; ++sum) {
-        rules += u"<<";
-        AppendCodePoint(rules, MarkSumForIcu(sum));
-    }
-    rules += u"\n&[before 1]' '";
+    std::u16string rules = u"&[before 1]' '";
     for (char32_t high = 1; high <= 0xFF; ++high) {
         rules += u'<';
         AppendCodePoint(rules, kRepeatedWordSortStandIns + high);
     }
     return rules + u'\n' + LoneMarkRules();
+}
+
+// The sums of voiced marks, ICU's own voiced marks among them, each at the second level
+// among the accents of letters as the default rules place them: composed right after
+// those, before a locale's rules move any.
+std::u16string VoicedMarkRules() {
+    return SumRules(MarkSumForIcu, 3, kLastMarkSum, 2, true, kAccentsOnLetter);
 }
 
 } // namespace
@@ -169,16 +217,24 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale) {
     for (char& c : name)
         if (c == '_')
             c = '-';
-    const std::string language = name.substr(0, name.find('-'));
-    const LocaleOrder* sameLanguage = nullptr;
-    for (const LocaleOrder& order : kLocaleOrders) {
-        std::string_view orderName = order.name;
-        if (orderName == name)
-            return &order;
-        if (sameLanguage == nullptr && orderName.substr(0, orderName.find('-')) == language)
-            sameLanguage = &order;
-    }
-    return sameLanguage;
+    // The table is sorted by name and every name holds its language before a '-'
+    // (PackLocaleOrders checks both), so a language's orders stand together, the
+    // first of them first.
+    auto first = [](std::string_view key) {
+        return std::lower_bound(kLocaleOrders.begin(), kLocaleOrders.end(), key,
+                                [](const LocaleOrder& order, std::string_view key) {
+                                    return std::string_view(order.name) < key;
+                                });
+    };
+    auto exact = first(name);
+    if (exact != kLocaleOrders.end() && exact->name == name)
+        return &*exact;
+    const std::string language = name.substr(0, name.find('-')) + '-';
+    auto sameLanguage = first(language);
+    if (sameLanguage != kLocaleOrders.end() &&
+        std::string_view(sameLanguage->name).starts_with(language))
+        return &*sameLanguage;
+    return nullptr;
 }
 
 std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status) {
@@ -197,8 +253,9 @@ std::u16string IcuTailoring(const char* icuLocale, UErrorCode& status) {
 
 std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     std::u16string rules = FromUtf8(parts.defaultRules, status);
+    rules += u'\n' + VoicedMarkRules();
     if (parts.icuLocale.empty() || U_FAILURE(status))
-        return rules + u'\n' + StandInRules() + FromUtf8(parts.scriptOrder, status);
+        return rules + StandInRules() + FromUtf8(parts.scriptOrder, status);
     std::u16string tailoring = IcuTailoring(std::string(parts.icuLocale).c_str(), status);
     if (U_FAILURE(status))
         return {};
@@ -214,6 +271,8 @@ std::u16string ComposeRules(const RuleParts& parts, UErrorCode& status) {
     }
     composed += u'\n';
     composed += StandInRules();
+    if (WeighsTones(parts.name))
+        composed += ToneMarkRules();
     // Last, since ICU's tailoring may bring a script order of its own by import.
     composed += FromUtf8(parts.scriptOrder, status);
     return composed;
@@ -293,7 +352,7 @@ std::u16string ComposeRules(const LocaleOrder* order, UErrorCode& status) {
                                   .icuLocale = order->icuLocale,
                                   .backwards = order->backwards,
                                   .defaultRules = kDefaultRules,
-                                  .localeRules = order->rules,
+                                  .localeRules = RulesOf(*order),
                                   .scriptOrder = kScriptOrder},
                         status);
 }

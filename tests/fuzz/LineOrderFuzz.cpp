@@ -4,7 +4,8 @@
 // of the lines in that order, the same on any number of threads.
 // Built as it is, the target takes the run's LC_ALL (UTF-8 or Shift-JIS); built
 // with QUORLE_FUZZ_LOCALE and QUORLE_FUZZ_CODESET, it sets that locale itself, for
-// the code sets ICU's converters decode (a single-byte one, EUC-JP).
+// the code sets ICU's converters decode (single-byte ones, EUC-JP, GB18030, Big5,
+// the unified Hangul code), whose converter then also decodes in windows.
 #include "FuzzCheck.h"
 #include "platform/Internal.h"
 #include "platform/Platform.h"
@@ -37,7 +38,7 @@ int KeyOrder(const Key& a, const Key& b) {
 }
 
 // Whether an ASCII byte is always a character of its own: in every code set but
-// Shift-JIS, whose second bytes include ASCII letters.
+// those whose second bytes include ASCII letters (Shift-JIS, GB18030, Big5, CP949).
 bool asciiStandsAlone = true;
 
 } // namespace
@@ -50,14 +51,44 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #ifdef QUORLE_FUZZ_LOCALE
     // Set before anything reads it.
     FUZZ_CHECK(setenv("LC_ALL", QUORLE_FUZZ_LOCALE, 1) == 0);
-    if (std::strcmp(QUORLE_FUZZ_CODESET, "EUC-JP") == 0) {
-        FUZZ_CHECK(CharacterLength("\xA4\xA2", 0) == 2 && CharacterLength("\x8E\xB1", 0) == 2 &&
-                   CharacterLength("\x8F\xB0\xA1", 0) == 3);
-    } else {
-        // One byte a character, and É lower-cases to é as in ISO 8859-1.
-        FUZZ_CHECK(CharacterLength("\xC3\xA9", 0) == 1 && CharacterLength("\xA4\xA2", 0) == 1 &&
-                   platform::LowerCase("\xC9") == "\xE9");
-    }
+    // Each code set told by a character that takes its own number of bytes there
+    // (one byte a character in the single-byte sets, where UTF-8 reads C3 A9 as one),
+    // and by a capital that lower-cases as it has it, where it has one past ASCII.
+    struct Probe {
+        const char* codeSet;
+        std::string_view character;
+        std::size_t length;
+        const char* capital = nullptr;
+        const char* lower = nullptr;
+        bool asciiStandsAlone = true;
+    };
+    static const Probe probes[] = {
+        {"ISO-8859-1", "\xC3\xA9", 1, "\xC9", "\xE9"},  // É é
+        {"ISO-8859-15", "\xC3\xA9", 1, "\xA6", "\xA8"}, // Š š
+        {"CP1250", "\xC3\xA9", 1, "\x8A", "\x9A"},      // Š š
+        {"CP1251", "\xC3\xA9", 1, "\xC0", "\xE0"},      // А а
+        {"CP1252", "\xC3\xA9", 1, "\x8A", "\x9A"},      // Š š
+        {"CP1253", "\xC3\xA9", 1, "\xC1", "\xE1"},      // Α α
+        {"CP1254", "\xC3\xA9", 1, "\xD0", "\xF0"},      // Ğ ğ
+        {"CP1255", "\xC3\xA9", 1},
+        {"CP1256", "\xC3\xA9", 1, "\x8C", "\x9C"}, // Œ œ
+        {"CP1257", "\xC3\xA9", 1, "\xC0", "\xE0"}, // Ą ą
+        {"CP1258", "\xC3\xA9", 1, "\x8C", "\x9C"}, // Œ œ
+        {"KOI8-R", "\xC3\xA9", 1, "\xE9", "\xC9"}, // И и
+        {"EUC-JP", "\x8F\xB0\xA1", 3},
+        // Their second bytes include ASCII letters.
+        {"GB18030", "\x81\x30\x81\x30", 4, nullptr, nullptr, false},
+        {"BIG5", "\xA4\x40", 2, nullptr, nullptr, false},
+        {"CP949", "\x81\x41", 2, nullptr, nullptr, false},
+    };
+    const Probe* probe = nullptr;
+    for (const Probe& p : probes)
+        if (std::strcmp(p.codeSet, QUORLE_FUZZ_CODESET) == 0)
+            probe = &p;
+    FUZZ_CHECK(probe != nullptr);
+    FUZZ_CHECK(CharacterLength(probe->character, 0) == probe->length);
+    FUZZ_CHECK(probe->capital == nullptr || platform::LowerCase(probe->capital) == probe->lower);
+    asciiStandsAlone = probe->asciiStandsAlone;
 #else
     const char* locale = std::getenv("LC_ALL");
     const bool sjis = locale != nullptr && std::strstr(locale, "SJIS") != nullptr;
@@ -144,9 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Sorting: a permutation of the lines, in key order, the same on three threads.
+    // Sorting: a permutation of the lines, the text untouched, in key order, the same
+    // on three threads.
     quorle::LineList sorted = list;
     quorle::SortLines(sorted, 1);
+    FUZZ_CHECK(sorted.text == list.text);
     auto byOffset = [](const quorle::Line& a, const quorle::Line& b) {
         return a.Offset() < b.Offset();
     };

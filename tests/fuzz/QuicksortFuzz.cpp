@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorle::QuicksortSettings settings;
     settings.shareRange = input.ConsumeIntegralInRange<std::ptrdiff_t>(1, 512);
     settings.partitionShare = input.ConsumeIntegralInRange<std::size_t>(16, 512);
-    settings.leastGuarded = input.ConsumeIntegralInRange<std::size_t>(2, 128);
+    settings.guard.leastGuarded = input.ConsumeIntegralInRange<std::size_t>(2, 128);
 
     std::vector<std::uint32_t> values(n);
     if (input.ConsumeBool()) {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t x = 0; x < n; ++x)
         plain[x] = guarded[x] = {values[x], std::uint32_t(x)};
     quorle::QuicksortSettings alone;
-    alone.guarded = false;
+    alone.guard.guarded = false;
     quorle::Quicksort(plain.data(), n, CompareTagged, 1, workers, alone);
     quorle::Quicksort(guarded.data(), n, CompareTagged, threads, workers, settings);
     for (std::size_t x = 0; x < n; ++x)

@@ -136,6 +136,11 @@ CHAINS = [
     ("ja_JP.UTF-8", ["ﾞ", "ﾞ-", "ﾟ", "ﾞﾞ", "ﾞﾟ", "=", "ﾟﾞ", "ﾟﾟ", "a", "ﾞa", "ﾞaﾞ", "ﾟa", "aﾞ",
                      "aﾟ", "=", "ﾞﾞa", "aﾞﾞ", "aﾞ-ﾞ", "aﾟﾟ", "ab", "abﾞ", "ﾞab", "aﾞb", "ｶ", "か",
                      "ﾞか", "=", "が", "ｶﾞ", "ｶﾞﾞ", "ﾊ", "は", "ば", "ぱ", "ﾊﾟ", "ﾊﾞﾟ"]),
+    # The sums weigh among the accents of letters: aﾞ (5) as a with a vertical line
+    # above, below Å (a with a ring, 0x1A), as Aﾞﾟﾟﾟ (0x11) is too; marks before the
+    # first letter weigh before its accents.
+    ("ja_JP.UTF-8", ["a", "ﾞa", "ﾞ\u212b", "aﾞ", "aﾟ", "aﾞﾞ", "Aﾞﾟﾟﾟ", "\u212b", "\u212bﾞ",
+                     "aﾞﾞb", "\u212bb", "b"]),
     # The user-defined characters (the private use area) have no accent of their own:
     # a mark after one adds to the character before it, or to nothing.
     ("ja_JP.UTF-8", ["a", "ﾞa", "aﾞ", "a\ue000", "a\ue000ﾞ", "=", "aﾞ\ue000", "a\ue000a",
@@ -163,11 +168,27 @@ CHAINS = [
                      "dz", "=", "DZ", "DZs", "=", "dzS", "dzz", "DZS", "=", "Dzs", "=", "dzs",
                      "dzsa", "ggy", "=", "GGy", "gy", "n", "nny", "=", "NNy", "=", "NNY", "nz",
                      "ny", "s", "ssz", "=", "SSz", "sz", "z", "zs"]),
+    # Albanian xh with a capital first, Xh or XH, weighs an accent more than xh (and
+    # than ý, which is xh with an acute), as no other Albanian letter does; xH is x and h.
+    ("sq_AL.UTF-8", ["xH", "xh", "ý", "Xh", "=", "XH", "xha", "XHa", "=", "Xha", "xhb", "=", "xhB",
+                     "XHB"]),
     # Code page 1258 writes í with its own letter but ì, ỉ, ĩ and ị only as i and a
     # mark: after g those are the letter gi with an accent, in an order of its own;
     # gí is g and í.
     ("vi_VN.UTF-8", ["gí", "gz", "gi", "gi\u0309", "gi\u0303", "gi\u0323", "gi\u0300", "gia",
                      "h"]),
+    # The tone marks under vi-VN: the first straight after a vowel is one with it, in
+    # the order of the tones (grave, hook, tilde, acute, dot); anywhere else each adds
+    # its own weight (hook, tilde, dot, acute, grave), onto 2 after most letters, onto
+    # 4 after ă, ơ and đ, onto nothing at a line's start; after ă the dot is no tone.
+    # A mark after a hyphen or an apostrophe adds to the letter before it.
+    ("vi_VN.UTF-8", ["\u0309", "\u0303", "\u0323", "\u0309\u0309", "\u0301", "\u0300", "a",
+                     "a\u0300", "a\u0309", "a\u0303", "a\u0301", "a\u0323", "\u00e0'\u0303",
+                     "\u00e1\u0303", "a'\u0300", "\u0103", "\u0103\u0309", "\u0103\u0309\u0309",
+                     "\u0103\u0323", "d", "d\u0309", "\u0111", "\u0111\u0309", "n\u0301h\u0301",
+                     "nz", "nh", "-\u0323nh", "\u01a1", "\u01a1\u0303", "\u01a1-\u0309",
+                     "\u01a1\u0323", "z", "\u0309z", "Z\u0309", "Z\u0303", "Z\u0323", "\u0300z",
+                     "Z\u0301", "z-\u0301", "Z\u0300"]),
     # The thanthakhat lowers the vowel sign before it as it does a consonant; the
     # nikhahit and sara aa are an accent and a vowel, not sara am.
     ("th_TH.UTF-8", ["ต์", "ต", "ติ์", "ติ", "ติด", "ทา", "ท่า", "ทํา", "ทําปฏิกิริยา", "ท่าอากาศยาน",

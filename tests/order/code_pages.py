@@ -80,7 +80,7 @@ LANGUAGES: Dict[str, Language] = {
     "cp1255": code_page_language("he_IL.UTF-8", ("UTF-8", "CP1255")),
     "cp1256": code_page_language("ar_SA.UTF-8", ("UTF-8", "CP1256")),
     "cp1257": code_page_language("lt_LT.UTF-8", ("UTF-8", "CP1257")),
-    "cp1258": code_page_language("vi_VN.UTF-8", ("UTF-8", "CP1258"), core=False),
+    "cp1258": code_page_language("vi_VN.UTF-8", ("UTF-8", "CP1258")),
     "cp874": code_page_language("th_TH.UTF-8"),
     "cp932": code_page_language("ja_JP.UTF-8", ("UTF-8", "SJIS")),
     "cp936": code_page_language("zh_CN.UTF-8"),

@@ -359,7 +359,7 @@ std::vector<std::uint32_t> SortedStarts(const std::vector<std::uint32_t>& values
         return (a.value > b.value) - (a.value < b.value);
     };
     quorle::QuicksortSettings settings;
-    settings.guarded = guarded;
+    settings.guard.guarded = guarded;
     settings.shareRange = 64;
     settings.partitionShare = 1024;
     platform::Workers workers(threads - 1);

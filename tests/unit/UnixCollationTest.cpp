@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -42,6 +44,39 @@ TEST(LocaleOrders, AreFoundByLocaleThenByLanguage) {
     EXPECT_EQ(FindLocaleOrder("xx_YY"), nullptr);
     // English orders as the default table does: no entry of its own.
     EXPECT_EQ(FindLocaleOrder("en_US"), nullptr);
+    // Every locale finds its own entry; its language alone, or with a country the
+    // table lacks, the first of that language's in the table.
+    for (const LocaleOrder& order : kLocaleOrders) {
+        const std::string name = order.name;
+        const std::string language = name.substr(0, name.find('-'));
+        EXPECT_EQ(FindLocaleOrder(language + '_' + name.substr(language.size() + 1)), &order);
+        const LocaleOrder* first = &*std::find_if(
+            kLocaleOrders.begin(), kLocaleOrders.end(), [&](const LocaleOrder& other) {
+                return std::string_view(other.name).starts_with(language + '-');
+            });
+        EXPECT_EQ(FindLocaleOrder(language + "_QQ"), first) << name;
+        EXPECT_EQ(FindLocaleOrder(language), first) << name;
+    }
+}
+
+// The compiler lays the table out in pools: each locale's slices follow the one's
+// before in their pools, which they fill, and its rules start where a rule starts.
+TEST(LocaleOrders, LieInTheirPoolsOneAfterAnother) {
+    std::uint32_t wordSort = 0, lengthMarks = 0, rules = 0;
+    for (const LocaleOrder& order : kLocaleOrders) {
+        EXPECT_EQ(order.wordSort.at, wordSort) << order.name;
+        EXPECT_EQ(order.lengthMarks.at, lengthMarks) << order.name;
+        EXPECT_EQ(order.rules.at, rules) << order.name;
+        wordSort += order.wordSort.size;
+        lengthMarks += order.lengthMarks.size;
+        rules += order.rules.size;
+        const std::string_view text = platform::icu_text::RulesOf(order);
+        EXPECT_TRUE(text.empty() || text.front() == '&' || text.front() == '[') << order.name;
+        EXPECT_EQ(text.find('\0'), text.npos) << order.name;
+    }
+    EXPECT_EQ(wordSort, platform::icu_text::kLocaleWordSort.size());
+    EXPECT_EQ(lengthMarks, platform::icu_text::kLocaleLengthMarks.size());
+    EXPECT_EQ(rules, platform::icu_text::kLocaleRules.size());
 }
 
 // Lines of many scripts and of what the rules place: accents, spelled as the key

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,52 @@ TEST(CodeSets, AnOwnTextThatDoesNotFitIsNotConverted) {
     EXPECT_EQ(size, 10u);
     EXPECT_TRUE(ConvertShiftJis({}, utf8, into, 0, size));
     EXPECT_EQ(size, 0u);
+}
+
+// A line longer than ICU's converter takes in one call is given to it in windows: a
+// character that a window's end cuts is kept for the next, so the windows decode as
+// the whole text does, after what the output held before.
+TEST(CodeSets, ConvertersDecodeWindowsAsTheWholeText) {
+    struct Row {
+        const char* codeSet;
+        std::string_view text;
+        std::vector<UChar> decoded;
+    };
+    const Row rows[] = {
+        {"CP1252", "\x80\x9Az", {0x20AC, 0x0161, 'z'}},
+        {"KOI8-R", "\xC9\xE9", {0x0438, 0x0418}},
+        {"EUC-JP", "\x8F\xB0\xA1\xA4\xA2", {0x4E02, 0x3042}},
+        {"GB18030", "\x95\x32\x82\x36\x81\x30\x81\x30\xB0\xA1", {0xD840, 0xDC00, 0x80, 0x554A}},
+        {"BIG5", "\xA4\x40\xA4\x41", {0x4E00, 0x4E59}},
+        {"CP949", "\x81\x41\xB0\xA1", {0xAC02, 0xAC00}},
+    };
+    // Bytes of every kind at every place: the code sets' leads, second bytes among
+    // ASCII letters and digits, sequences cut short, bytes no code set has.
+    std::string mixed;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const unsigned pick = seed >> 16;
+        mixed += pick % 4 == 0 ? "0Aa@\n"[pick / 4 % 5] : char(0x80 + pick / 4 % 0x80);
+    }
+    for (const Row& row : rows) {
+        const auto codeSet = CodeSetNamed(row.codeSet);
+        ASSERT_TRUE(codeSet.DecodesByConverter()) << row.codeSet;
+        const auto converter = platform::icu_text::OpenConverter(codeSet);
+        std::vector<UChar> whole;
+        platform::icu_text::Decode(codeSet, converter.get(), mixed, whole);
+        EXPECT_GT(whole.size(), mixed.size() / 2) << row.codeSet;
+        for (std::size_t window : {1, 2, 3, 5, 8, 4096}) {
+            std::vector<UChar> decoded{0x1234};
+            platform::icu_text::Decode(codeSet, converter.get(), row.text, decoded, window);
+            decoded.erase(decoded.begin());
+            EXPECT_EQ(decoded, row.decoded) << row.codeSet << " in windows of " << window;
+            decoded = {0x1234};
+            platform::icu_text::Decode(codeSet, converter.get(), mixed, decoded, window);
+            decoded.erase(decoded.begin());
+            EXPECT_EQ(decoded, whole) << row.codeSet << " in windows of " << window;
+        }
+    }
 }
 
 } // namespace

@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     // 16-byte boundary of the file, as ICU reads its data in place.
     std::vector<std::uint8_t> all;
     std::vector<std::pair<std::size_t, std::size_t>> binaries; // offset, size
+    // The table holds offsets, not pointers, so that it needs no relocation when the
+    // program starts: into the binaries, and into one pool of the contractions.
     std::ofstream source(directory + "/CompiledOrders.cpp");
     source << "// Made by quorle_compile_collation; the binaries are in CompiledOrders.bin beside "
               "it.\n#include \"IcuText/IcuText.h\"\n\n"
@@ -111,9 +113,13 @@ int main(int argc, char** argv) {
               ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
               "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
               "namespace platform::icu_text {\nnamespace {\n\n"
-              "struct Compiled {\n    std::string_view name;\n    std::size_t offset, size;\n"
-              "    std::u16string_view casedContractions;\n    ContractionLetters letters;\n};\n"
+              "struct Compiled {\n    char name[kLocaleNameSize];\n"
+              "    std::uint32_t offset, size;\n"
+              "    std::uint32_t contractionsAt, contractionsSize; // in kContractions\n"
+              "    ContractionLetters letters;\n};\n"
               "constexpr Compiled kCompiled[] = {\n";
+    std::string contractions;
+    std::size_t contractionsAt = 0;
     for (const LocaleOrder* order : orders) {
         const Compiled compiled = Compile(order);
         const std::vector<std::uint8_t>& binary = compiled.binary;
@@ -131,16 +137,26 @@ int main(int argc, char** argv) {
             all.insert(all.end(), binary.begin(), binary.end());
             binaries.emplace_back(offset, binary.size());
         }
-        source << "    {\"" << (order == nullptr ? "" : order->name) << "\", " << offset << ", "
-               << binary.size() << ", " << Literal(compiled.casedContractions) << ", "
+        const std::string name = order == nullptr ? "" : order->name;
+        source << "    {\"" << name << "\", " << offset << "u, " << binary.size() << "u, "
+               << contractionsAt << "u, " << compiled.casedContractions.size() << "u, "
                << Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions))
                << "},\n";
+        if (!compiled.casedContractions.empty())
+            contractions +=
+                "    // " + name + "\n    " + Literal(compiled.casedContractions) + "\n";
+        contractionsAt += compiled.casedContractions.size();
     }
-    source << "};\n\n} // namespace\n\nCompiledOrder CompiledOrderNamed(std::string_view name) {\n"
+    source << "};\n\n// The cased contractions of every order, one after another.\n"
+              "constexpr char16_t kContractions[] =\n"
+           << contractions << "    u\"\";\n\n} // namespace\n\n"
+           << "CompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
               "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
-              "                    compiled.casedContractions, compiled.letters};\n"
+              "                    {kContractions + compiled.contractionsAt, "
+              "compiled.contractionsSize},\n"
+              "                    compiled.letters};\n"
               "    return {nullptr, 0, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));

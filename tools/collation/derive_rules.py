@@ -657,11 +657,13 @@ def mark_apart_rules(probe, name, table, rules):
              if len(x) == 1 and len(w[0]) == 2 and icu.Char.isUAlphabetic(x) and
              icu.Script.getScript(x).getShortName() == icu.Script.getScript(m).getShortName()]
     # (A pair that canonical order turns around, a tone mark and a vowel below, is
-    # no contraction: the joiner only keeps it from turning.)
+    # no contraction: the joiner only keeps it from turning.) Each pair is asked after
+    # a letter: the key maker sums marks that stand first in a line (kLoneMarks) and
+    # hands ICU a stand-in for them after the letter, never the pair.
     nfd = icu.Normalizer2.getNFDInstance()
-    CPP.icu_all(pairs)
+    CPP.icu_all([x[1] + x for x in pairs] + [x[1] + x[0] for x in pairs] + [x[1] for x in pairs])
     pairs = [x for x in pairs if nfd.normalize(x) == x and
-             icu_key(c, x) != joined_key(c, x[0], x[1])]
+             icu_key(c, x[1] + x) != joined_key(c, x[1] + x[0], x[1])]
     if not pairs:
         return []
     return ["&" + quote(x[0] + "\u034F" + x[1]) + "=" + quote(x)
@@ -1110,7 +1112,8 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
     lines += ["};", ""]
     arrays = []
     entries = []
-    for name, icu_locale, backwards, rules, word_sort, length_marks in locales:
+    # By name, as the program looks them up.
+    for name, icu_locale, backwards, rules, word_sort, length_marks in sorted(locales, key=lambda l: l[0]):
         changes = "{}"
         if word_sort:
             array = "kWordSort_" + name.replace("-", "_")
@@ -1126,7 +1129,7 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
     lines += ["// Each locale: its ICU locale, whether accents count from the end, its word-sort",
               "// and length marks where they differ, and the rules that still differ once",
               "// ICU's own tailoring is applied.",
-              "constexpr LocaleOrder kLocaleTable[] = {"]
+              "constexpr LocaleSource kLocaleTable[] = {"]
     lines += entries
     lines += ["};", "",
               "// Characters weighed not at all (NUL among them, which no probe line holds).",
@@ -1135,12 +1138,17 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
               "// Characters that case folding leaves as they are: Windows tells them apart.",
               "constexpr char32_t kUnfoldedTable[] = {" +
               ", ".join("0x%04X" % ord(c) for c in sorted(nofold)) + "};", "",
+              "// The locales' table laid out without pointers.",
+              "constexpr auto kPacked = PackLocaleOrders<kLocaleTable>();", "",
               "} // namespace", "",
               "extern const std::span<const WordSortWeight> kWordSortWeights = kDefaultWordSort;",
               "extern const std::span<const PlaceCount> kPlaceCounts = kPlaceCountTable;",
               "extern const std::span<const char32_t> kIgnored = kIgnoredTable;",
               "extern const std::span<const char32_t> kUnfolded = kUnfoldedTable;",
-              "extern const std::span<const LocaleOrder> kLocaleOrders = kLocaleTable;", "",
+              "extern const std::span<const LocaleOrder> kLocaleOrders = kPacked.orders;",
+              "extern const std::span<const WordSortWeight> kLocaleWordSort = kPacked.wordSort;",
+              "extern const std::span<const char32_t> kLocaleLengthMarks = kPacked.lengthMarks;",
+              "extern const std::span<const char> kLocaleRules = kPacked.rules;", "",
               "// The order of the scripts, which applies after everything else.",
               "extern const char* const kScriptOrder = \"" + reorder + "\";", "",
               "// The default table, as rules over ICU's root order.",

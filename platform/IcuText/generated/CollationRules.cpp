@@ -242,7 +242,7 @@ constexpr WordSortWeight kWordSort_mi_NZ[] = {
 // Each locale: its ICU locale, whether accents count from the end, its word-sort
 // and length marks where they differ, and the rules that still differ once
 // ICU's own tailoring is applied.
-constexpr LocaleOrder kLocaleTable[] = {
+constexpr LocaleSource kLocaleTable[] = {
     {.name = "af-ZA",
      .icuLocale = "af_ZA",
      .backwards = false,
@@ -26148,13 +26148,19 @@ constexpr char32_t kIgnoredTable[] = {0x0000, 0x00AD, 0x034F, 0x0640, 0x200C, 0x
 // Characters that case folding leaves as they are: Windows tells them apart.
 constexpr char32_t kUnfoldedTable[] = {0x00B5, 0x017F, 0x1E9B};
 
+// The locales' table laid out without pointers.
+constexpr auto kPacked = PackLocaleOrders<kLocaleTable>();
+
 } // namespace
 
 extern const std::span<const WordSortWeight> kWordSortWeights = kDefaultWordSort;
 extern const std::span<const PlaceCount> kPlaceCounts = kPlaceCountTable;
 extern const std::span<const char32_t> kIgnored = kIgnoredTable;
 extern const std::span<const char32_t> kUnfolded = kUnfoldedTable;
-extern const std::span<const LocaleOrder> kLocaleOrders = kLocaleTable;
+extern const std::span<const LocaleOrder> kLocaleOrders = kPacked.orders;
+extern const std::span<const WordSortWeight> kLocaleWordSort = kPacked.wordSort;
+extern const std::span<const char32_t> kLocaleLengthMarks = kPacked.lengthMarks;
+extern const std::span<const char> kLocaleRules = kPacked.rules;
 
 // The order of the scripts, which applies after everything else.
 extern const char* const kScriptOrder = "[reorder Latn Grek Cyrl Kana Hebr Arab Thai Hang Hani]";

@@ -13,7 +13,8 @@ and writes what the Linux build needs to agree with it:
 
 - ICU tailoring rules: the default table's order where it differs from ICU's root
   order, and for each locale what still differs once ICU's own tailoring for that
-  locale is applied on top;
+  locale is applied on top (under the Chinese and Korean locales the ideographs'
+  order too, asked of Windows for every ideograph of the Basic Multilingual Plane);
 - the characters word sort weighs only as a last tie-break (hyphen, apostrophe,
   control characters), with their weights;
 - the characters whose place in that tie-break counts other than one (expansions,
@@ -77,7 +78,9 @@ SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
                                  for t in range(0x40, 0xFD) if t != 0x7F) if len(c) == 1}
 
 
-IDEOGRAPHIC_CODE_PAGES = (936, 949, 950)  # whose ideographs the locale orders its own way
+# The code pages whose locales order the ideographs their own way, each chained by
+# ideograph_rules (932's kanji have the chain of IcuText/Rules.cpp).
+IDEOGRAPHIC_CODE_PAGES = (936, 949, 950)
 
 
 def code_page_extras(code_page):
@@ -95,7 +98,8 @@ def code_page_extras(code_page):
 def repertoire():
     """Every character the Windows build can meet in an ANSI code page, but the
     ideographs (ordered by ICU's tailoring, with the chain IcuText/Rules.cpp adds
-    under ja-JP, and measured on whole word lists and the order-case table)."""
+    under ja-JP and those ideograph_rules derives under the Chinese and Korean
+    locales) and the rows only a Chinese or Korean code page has (code_page_extras)."""
     seen = {}
     for c in [chr(o) for o in range(1, 0x20) if o not in (10, 13)] + [chr(0x7F)]:
         seen.setdefault(c)
@@ -478,9 +482,9 @@ def member_rules(group, single, ip, marks, full):
     # letters are the inherited combining diacritical marks).
     script = icu.Script.getScript(head[0]).getShortName()
     script = "Zinh" if script in ("Latn", "Grek", "Cyrl") else script
-    # Only marks ICU weighs as accents too can say where a member goes: under zh-TW
-    # Windows weighs the spacing macrons (ˉ ˍ) as accents alone, which ICU gives a
-    # primary weight of their own.
+    # Only marks ICU weighs as accents too can say where a member goes: Windows
+    # weighs the modifier letter low macron ˍ as an accent alone, which ICU gives a
+    # primary weight (under zh-TW ˉ, * with an accent, went after it, apart from *).
     combining = (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
                  icu.UCharCategory.COMBINING_SPACING_MARK)
     by_weight = sorted((w[1][0], m) for m, w in marks.items()

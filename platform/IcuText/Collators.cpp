@@ -10,7 +10,7 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
     if (U_FAILURE(status))
         return nullptr;
     const CompiledOrder compiled =
-        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}, {}};
+        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}, {}, {}};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -21,7 +21,8 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
             if (casedContractions != nullptr)
-                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters};
+                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters,
+                                      compiled.simple};
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.

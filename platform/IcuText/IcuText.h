@@ -16,7 +16,8 @@
 // Its translation units: CodeSets.cpp (code sets, decoding, the locale's code set),
 // KeyMaker.cpp, CharacterClasses.cpp (the classes of characters the key maker and
 // the rules go by, which CharacterClasses.h declares), Rules.cpp (the rules of an
-// order, composed), Collators.cpp (an
+// order, composed), SimpleKeys.cpp (the keys the key maker writes without ICU's
+// call, and the units they may hold, found at build time), Collators.cpp (an
 // order's collator, from its binary or its rules), generated/CollationRules.cpp
 // (the tables, written by tools/collation/derive_rules.py), the binaries' lookup that
 // the compile tool writes into the build, and IcuData.cpp (ICU's data handed to ICU's
@@ -213,20 +214,108 @@ struct ContractionLetters {
 };
 ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 
-// An order's contractions that case could part, and their letters.
+// ---------------------------------------------------------------- simple units
+
+// ICU's own call costs some two thousand instructions for a line of a few words, most
+// of a short run; most lines of Latin, Greek and Cyrillic text are made of units that
+// ICU weighs each as one collation element of the common secondary and tertiary
+// weights, and of accents that only add a secondary weight, whose key is plain to
+// write: the primaries, lead bytes compressed as ICU compresses them, the accents'
+// weights between runs of common weights, and a tertiary level that depends on the
+// count of units alone. The key maker writes those keys itself (AppendSimpleKey),
+// byte for byte what ICU writes, and hands ICU every other text. What it goes by is
+// found by asking ICU when the program is built (FindSimpleUnits), beside the compiled
+// rules, so that a run spends nothing on it; a run whose ICU is not the one the table
+// was found with, or that compiles the rules itself, has none.
+constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
+constexpr std::size_t kSimpleKeyUnits = 256;    // the longest text whose key is written
+constexpr std::uint32_t kIgnorableUnit = 1;     // no primary ICU writes is this low
+enum : std::uint8_t {
+    kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
+    kStartsPair = 2,          // some contraction or prefix mapping starts with it
+    kStartsAccentPair = 4,    // and one of them goes on with an accent
+};
+// Plain data without pointers, so that the tables need no relocation at start-up, and
+// without padding, so that the compile tool finds equal tables by their bytes. The
+// units of each order:
+struct SimpleUnits {
+    // Each unit's primary as ICU writes it, lead byte first, with its script reordered:
+    // 0 where ICU weighs it otherwise, kIgnorableUnit where it weighs nothing at all.
+    std::uint32_t primaries[kSimpleUnitRange];
+    // The first two units of the contractions and prefix mappings whose units are all
+    // simple, ignorable or accents, as first << 16 | second, sorted: ICU reads nothing
+    // but the units one by one where the two of no pair meet.
+    static constexpr std::size_t kMostPairs = 64;
+    std::uint32_t pairs[kMostPairs];
+    std::uint32_t pairCount;
+    // Each accent's secondary weight, 0 for a unit that is none: a unit of a non-zero
+    // combining class that ICU weighs as one element with no primary, that weight and
+    // the common tertiary weight.
+    std::uint16_t accents[kSimpleUnitRange];
+    std::uint8_t flags[kSimpleUnitRange];
+    // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
+    std::uint8_t version[4];
+};
+// And the levels after the primaries, which few orders have otherwise than most:
+struct SimpleLevels {
+    // The secondary weight of the simple units, which the accents' are compared with,
+    // and whether the order counts accents from the end of the line.
+    std::uint32_t commonSecondary, backwards;
+    // The levels after the primaries of each count of units from 0 to kSimpleKeyUnits,
+    // from their 01 to the key's closing 00: levels[levelsAt[count]] up to
+    // levels[levelsAt[count + 1]]. They are 01, the secondaries, 01, the tertiaries.
+    static constexpr std::size_t kMostLevelBytes = 4096;
+    std::uint16_t levelsAt[kSimpleKeyUnits + 2];
+    // What ICU writes for each count of common secondary weights before a higher one,
+    // as levelsAt and levels have it: before a lower one, or the level's end, it
+    // writes their secondaries in `levels`.
+    std::uint16_t higherAt[kSimpleKeyUnits + 2];
+    std::uint8_t levels[kMostLevelBytes];
+    static constexpr std::size_t kMostHigherBytes = 2048;
+    std::uint8_t higher[kMostHigherBytes];
+    // The canonical combining classes of each unit's first and last character, which
+    // ICU would reorder accents by where a lead class is lower than the trail before.
+    std::uint8_t leadClasses[kSimpleUnitRange], trailClasses[kSimpleUnitRange];
+};
+struct SimpleTables {
+    const SimpleUnits* units = nullptr; // null for none
+    const SimpleLevels* levels = nullptr;
+};
+
+// What the build finds out, for the compile tool to write; false where the collator
+// has no simple units or more than the tables hold. Takes some milliseconds.
+bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels& levels,
+                     UErrorCode& status);
+
+// The tables, where they were found for the collator's version; else none.
+SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator);
+
+// Appends the key ICU gives `text` under the collator the tables are for and returns
+// true; false, with `out` as it was, where the text holds a unit that is neither
+// simple, ignorable nor an accent, or the two of a pair, an accent after a unit that
+// starts a pair with one, or accents out of their canonical order, or is longer than
+// kSimpleKeyUnits.
+bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t length,
+                     std::vector<std::uint8_t>& out);
+
+// An order's contractions that case could part, and their letters; with its simple
+// units, where the collator was opened from the compiled rules.
 struct CasedContractionsOfOrder {
     std::u16string list;
     ContractionLetters letters;
+    SimpleTables simple;
 };
 
 // The rules compiled when the program was built, in ICU's binary form, for an order
 // by its name ("" for the default table); empty where the build made none. With it,
-// what CasedContractions and ContractionLettersOf say of it, asked as it was compiled.
+// what CasedContractions, ContractionLettersOf and FindSimpleUnits say of it, asked as
+// it was compiled.
 struct CompiledOrder {
     const std::uint8_t* data;
     std::size_t size;
     std::u16string_view casedContractions;
     ContractionLetters letters;
+    SimpleTables simple;
 };
 CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {

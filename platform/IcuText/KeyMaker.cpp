@@ -219,6 +219,7 @@ struct KeyMaker::State {
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
+    SimpleTables simple; // most keys are written without ICU's call
     // ICU indexes text in an int32_t: UTF-8 is weighed, and a converter decodes, in
     // windows of at most `windowBytes`, and a line weighed as more than
     // `wholeKeyUnits` units has its key made in parts of at most `keyPartBytes`.
@@ -1031,6 +1032,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         s.capitalAccent = CapitalAccentOf(order->name);
     s.tones = order != nullptr && WeighsTones(order->name);
     CheckIcu(status);
+    s.simple = SimpleTablesFor(contractions.simple, s.icu.collator);
 }
 
 KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}
@@ -1053,7 +1055,9 @@ std::size_t KeyMaker::AppendKey(std::string_view line, std::vector<std::uint8_t>
     // cleared for each line.
     if (w.length > s.wholeKeyUnits) {
         s.AppendIcuKeyInParts(w, out);
-    } else {
+    } else if (s.simple.units == nullptr ||
+               !AppendSimpleKey(s.simple, w.buffer.data(), w.length, out)) {
+        // Not made of simple units alone (SimpleKeys.cpp), which most lines are: ICU's call.
         // Within the limit the guess, the room and the key all fit ICU's int32_t.
         std::vector<std::uint8_t>& room = s.keyRoom;
         std::size_t guess = w.length * 4 + 16;

@@ -7,14 +7,19 @@
 // writes DIRECTORY/CompiledOrders.bin, each distinct collation once, and
 // DIRECTORY/CompiledOrders.cpp, which puts that file into the program (by a path
 // relative to the assembler's include path, which the build gives) and finds each
-// order's binary in it by the order's name. A binary is only good for the ICU it
+// order's binary in it by the order's name, with what the key maker is to know of
+// it (its cased contractions, its simple units). A binary is only good for the ICU it
 // was made with; the program falls back to the rules when its ICU refuses one.
 #include "IcuText/IcuText.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -22,8 +27,11 @@
 namespace {
 
 using platform::icu_text::kLocaleOrders;
+using platform::icu_text::kSimpleKeyUnits;
 using platform::icu_text::LocaleOrder;
 using platform::icu_text::OpenRules;
+using platform::icu_text::SimpleLevels;
+using platform::icu_text::SimpleUnits;
 
 [[noreturn]] void Fail(const std::string& what, UErrorCode status) {
     std::fprintf(stderr, "quorle_compile_collation: %s: %s\n", what.c_str(), u_errorName(status));
@@ -33,6 +41,9 @@ using platform::icu_text::OpenRules;
 struct Compiled {
     std::vector<std::uint8_t> binary;
     std::u16string casedContractions;
+    bool hasSimpleUnits = false;
+    std::unique_ptr<SimpleUnits> simpleUnits = std::make_unique<SimpleUnits>();
+    std::unique_ptr<SimpleLevels> simpleLevels = std::make_unique<SimpleLevels>();
 };
 
 // A C++ literal of UTF-16 text, every unit past ASCII written as its code.
@@ -81,10 +92,61 @@ Compiled Compile(const LocaleOrder* order) {
     std::vector<std::uint8_t> binary(std::size_t(size > 0 ? size : 0));
     ucol_cloneBinary(collator, binary.data(), size, &status);
     std::u16string cased = platform::icu_text::CasedContractions(collator, status);
+    Compiled compiled{binary, cased};
+    compiled.hasSimpleUnits = platform::icu_text::FindSimpleUnits(collator, *compiled.simpleUnits,
+                                                                  *compiled.simpleLevels, status);
     ucol_close(collator);
     if (U_FAILURE(status))
         Fail(name, status);
-    return {binary, cased};
+    return compiled;
+}
+
+// A C++ initializer of numbers, in hexadecimal.
+template <typename Number> std::string Numbers(const Number* numbers, std::size_t count) {
+    std::string text = "{";
+    char code[16];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(code, sizeof code, i % 16 == 15 ? "0x%X,\n" : "0x%X,", unsigned(numbers[i]));
+        text += numbers[i] == 0 ? (i % 16 == 15 ? "0,\n" : "0,") : code;
+    }
+    return text + "}";
+}
+
+static_assert(std::has_unique_object_representations_v<SimpleUnits> &&
+                  std::has_unique_object_representations_v<SimpleLevels>,
+              "compared by their bytes");
+
+// The tables as C++ initializers.
+std::string Initializer(const SimpleUnits& units) {
+    std::string text = "{";
+    text += Numbers(units.primaries, std::size(units.primaries)) + ",\n";
+    text += Numbers(units.pairs, units.pairCount) + ", " + std::to_string(units.pairCount) + ",\n";
+    text += Numbers(units.accents, std::size(units.accents)) + ",\n";
+    text += Numbers(units.flags, std::size(units.flags)) + ",\n";
+    return text + Numbers(units.version, std::size(units.version)) + "}";
+}
+std::string Initializer(const SimpleLevels& levels) {
+    std::string text = "{";
+    text +=
+        std::to_string(levels.commonSecondary) + ", " + std::to_string(levels.backwards) + ",\n";
+    text += Numbers(levels.levelsAt, std::size(levels.levelsAt)) + ",\n";
+    text += Numbers(levels.higherAt, std::size(levels.higherAt)) + ",\n";
+    text += Numbers(levels.levels, levels.levelsAt[kSimpleKeyUnits + 1]) + ",\n";
+    text += Numbers(levels.higher, levels.higherAt[kSimpleKeyUnits + 1]) + ",\n";
+    text += Numbers(levels.leadClasses, std::size(levels.leadClasses)) + ",\n";
+    return text + Numbers(levels.trailClasses, std::size(levels.trailClasses)) + "}";
+}
+
+// Where `table` is among `tables`, which it joins if it is new.
+template <typename Table>
+int IndexIn(std::vector<std::unique_ptr<Table>>& tables, std::unique_ptr<Table>& table) {
+    const auto same = std::find_if(tables.begin(), tables.end(), [&](const auto& known) {
+        return std::memcmp(known.get(), table.get(), sizeof(Table)) == 0;
+    });
+    const int index = int(same - tables.begin());
+    if (same == tables.end())
+        tables.push_back(std::move(table));
+    return index;
 }
 
 } // namespace
@@ -104,24 +166,35 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> all;
     std::vector<std::pair<std::size_t, std::size_t>> binaries; // offset, size
     // The table holds offsets, not pointers, so that it needs no relocation when the
-    // program starts: into the binaries, and into one pool of the contractions.
+    // program starts: into the binaries, into one pool of the contractions, and into
+    // the tables of simple units and levels.
     std::ofstream source(directory + "/CompiledOrders.cpp");
-    source << "// Made by quorle_compile_collation; the binaries are in CompiledOrders.bin beside "
-              "it.\n#include \"IcuText/IcuText.h\"\n\n"
-              "asm(\".section .rodata\\n.balign 16\\n.globl quorle_compiled_orders\\n"
-              ".hidden quorle_compiled_orders\\nquorle_compiled_orders:\\n"
-              ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
-              "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
-              "namespace platform::icu_text {\nnamespace {\n\n"
-              "struct Compiled {\n    char name[kLocaleNameSize];\n"
-              "    std::uint32_t offset, size;\n"
-              "    std::uint32_t contractionsAt, contractionsSize; // in kContractions\n"
-              "    ContractionLetters letters;\n};\n"
-              "constexpr Compiled kCompiled[] = {\n";
+    source
+        << "// Made by quorle_compile_collation; the binaries are in CompiledOrders.bin beside "
+           "it.\n#include \"IcuText/IcuText.h\"\n\n"
+           "asm(\".section .rodata\\n.balign 16\\n.globl quorle_compiled_orders\\n"
+           ".hidden quorle_compiled_orders\\nquorle_compiled_orders:\\n"
+           ".incbin \\\"CompiledOrders.bin\\\"\\n.previous\");\n"
+           "extern \"C\" const std::uint8_t quorle_compiled_orders[];\n\n"
+           "namespace platform::icu_text {\nnamespace {\n\n"
+           "struct Compiled {\n    char name[kLocaleNameSize];\n"
+           "    std::uint32_t offset, size;\n"
+           "    std::uint32_t contractionsAt, contractionsSize; // in kContractions\n"
+           "    ContractionLetters letters;\n"
+           "    std::int32_t simpleUnits, simpleLevels; // in kSimpleUnits and kSimpleLevels, or "
+           "-1\n};\n"
+           "constexpr Compiled kCompiled[] = {\n";
     std::string contractions;
     std::size_t contractionsAt = 0;
+    // The tables of simple units and levels, each distinct one once.
+    std::vector<std::unique_ptr<SimpleUnits>> unitTables;
+    std::vector<std::unique_ptr<SimpleLevels>> levelTables;
     for (const LocaleOrder* order : orders) {
-        const Compiled compiled = Compile(order);
+        Compiled compiled = Compile(order);
+        std::string tables = "-1, -1";
+        if (compiled.hasSimpleUnits)
+            tables = std::to_string(IndexIn(unitTables, compiled.simpleUnits)) + ", " +
+                     std::to_string(IndexIn(levelTables, compiled.simpleLevels));
         const std::vector<std::uint8_t>& binary = compiled.binary;
         std::size_t offset = 0;
         auto same = std::find_if(binaries.begin(), binaries.end(), [&](const auto& known) {
@@ -141,7 +214,7 @@ int main(int argc, char** argv) {
         source << "    {\"" << name << "\", " << offset << "u, " << binary.size() << "u, "
                << contractionsAt << "u, " << compiled.casedContractions.size() << "u, "
                << Letters(platform::icu_text::ContractionLettersOf(compiled.casedContractions))
-               << "},\n";
+               << ", " << tables << "},\n";
         if (!compiled.casedContractions.empty())
             contractions +=
                 "    // " + name + "\n    " + Literal(compiled.casedContractions) + "\n";
@@ -149,15 +222,24 @@ int main(int argc, char** argv) {
     }
     source << "};\n\n// The cased contractions of every order, one after another.\n"
               "constexpr char16_t kContractions[] =\n"
-           << contractions << "    u\"\";\n\n} // namespace\n\n"
+           << contractions << "    u\"\";\n\nconstexpr SimpleUnits kSimpleUnits[] = {\n";
+    for (const auto& table : unitTables)
+        source << Initializer(*table) << ",\n";
+    source << "};\nconstexpr SimpleLevels kSimpleLevels[] = {\n";
+    for (const auto& table : levelTables)
+        source << Initializer(*table) << ",\n";
+    source << "};\n\n} // namespace\n\n"
            << "CompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
               "        if (compiled.name == name)\n"
               "            return {quorle_compiled_orders + compiled.offset, compiled.size,\n"
               "                    {kContractions + compiled.contractionsAt, "
               "compiled.contractionsSize},\n"
-              "                    compiled.letters};\n"
-              "    return {nullptr, 0, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
+              "                    compiled.letters,\n"
+              "                    compiled.simpleUnits < 0 ? SimpleTables{} : "
+              "SimpleTables{&kSimpleUnits[compiled.simpleUnits], "
+              "&kSimpleLevels[compiled.simpleLevels]}};\n"
+              "    return {nullptr, 0, {}, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
     out.close();

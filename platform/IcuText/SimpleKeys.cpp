@@ -1,0 +1,372 @@
+// Keys of texts of simple units and accents, written as ICU writes them: which units
+// those are under a collator, found when the program is built, and the writer that
+// uses it.
+//
+// A simple unit is one ICU weighs as one collation element whatever stands around
+// it: a primary weight and the secondary and tertiary weights of the letter a, no
+// combining class, and part of no contraction or prefix mapping but where the units
+// of the pair that starts one meet. An accent is a unit of a combining class that
+// ICU weighs as one element with a secondary weight alone and the common tertiary
+// weight. ICU writes a key level by level:
+// - the primaries, each lead byte left out where it is the lead byte of the primary
+//   that began the run and that lead byte is compressible, a run ended by 03 or FF as
+//   the primary after it is lower or higher than the one that began it;
+// - 01 and the secondaries: each run of common weights as a byte for each 33 and one
+//   more, which tell whether the weight after the run is lower or higher, and each
+//   accent's weight; where the order counts accents from the end, the same of the
+//   text turned round;
+// - 01 and the tertiaries, all common, which depend on the count of units alone;
+// and 00. Units that weigh nothing at all (the joiner the key maker parts letters
+// with) add to no level. ICU's bytes for runs of every length are asked when the
+// program is built, not worked out here.
+#include "IcuText/IcuText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
+#include <unicode/utf16.h>
+
+namespace platform::icu_text {
+namespace {
+
+constexpr std::uint8_t kLevelSeparator = 0x01; // never a byte of a primary weight
+constexpr std::uint8_t kRunEndLower = 0x03, kRunEndHigher = 0xFF;
+constexpr UChar kJoiner = 0x034F;
+
+std::vector<std::uint8_t> KeyOf(const UCollator* collator, const UChar* text, int32_t length) {
+    std::vector<std::uint8_t> key(std::size_t(length) * 8 + 32);
+    const int32_t size = ucol_getSortKey(collator, text, length, key.data(), int32_t(key.size()));
+    key.resize(std::size_t(size));
+    return key;
+}
+
+std::size_t PrimaryBytes(const std::vector<std::uint8_t>& key) {
+    return std::size_t(std::find(key.begin(), key.end(), kLevelSeparator) - key.begin());
+}
+
+} // namespace
+
+bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels& levels,
+                     UErrorCode& status) {
+    units = {};
+    levels = {};
+    if (U_FAILURE(status))
+        return false;
+    std::vector<std::uint32_t> pairs;
+    USet* strings = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, strings, nullptr, true, &status);
+    UChar text[64];
+    for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(strings); ++item) {
+        UChar32 start, end;
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(strings, item, &start, &end, text, 64, &itemStatus);
+        // A pair out of the range, or a surrogate, is never met in a simple text.
+        if (U_FAILURE(itemStatus) || length < 2 || text[0] >= kSimpleUnitRange ||
+            text[1] >= kSimpleUnitRange)
+            continue;
+        pairs.push_back(std::uint32_t(text[0]) << 16 | text[1]);
+    }
+    uset_close(strings);
+    if (U_FAILURE(status))
+        return false;
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    const auto pair = [&](UChar first, UChar second) {
+        return std::binary_search(pairs.begin(), pairs.end(), std::uint32_t(first) << 16 | second);
+    };
+
+    const std::vector<std::uint8_t> nothing = KeyOf(collator, nullptr, 0);
+    const UChar letter = u'a';
+    const std::vector<std::uint8_t> ofLetter = KeyOf(collator, &letter, 1);
+    const std::size_t letterPrimary = PrimaryBytes(ofLetter);
+    // The letter's levels: 01, its one common secondary byte, and from the next 01 on
+    // the tertiaries, which an accent alone has too.
+    if (ofLetter.size() < letterPrimary + 4 || ofLetter[letterPrimary + 2] != kLevelSeparator)
+        return false;
+    levels.commonSecondary = std::uint32_t(ofLetter[letterPrimary + 1]) << 8;
+    const auto letterTertiaries = ofLetter.begin() + std::ptrdiff_t(letterPrimary + 2);
+    levels.backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
+    for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
+        if (U16_IS_SURROGATE(unit))
+            continue;
+        levels.leadClasses[unit] =
+            std::uint8_t(u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS));
+        levels.trailClasses[unit] =
+            std::uint8_t(u_getIntPropertyValue(unit, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS));
+        const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
+        if (u_getCombiningClass(unit) != 0) {
+            // An accent: 01, its secondary weight of one or two bytes, the tertiaries.
+            if (key.size() < 2 || key[0] != kLevelSeparator)
+                continue;
+            const auto separator = std::find(key.begin() + 1, key.end(), kLevelSeparator);
+            const std::size_t bytes = std::size_t(separator - key.begin()) - 1;
+            if (bytes == 0 || bytes > 2 ||
+                !std::equal(separator, key.end(), letterTertiaries, ofLetter.end()))
+                continue;
+            const std::uint32_t weight = std::uint32_t(key[1]) << 8 | (bytes == 2 ? key[2] : 0u);
+            if (weight != levels.commonSecondary)
+                units.accents[unit] = std::uint16_t(weight);
+            continue;
+        }
+        if (levels.leadClasses[unit] != 0)
+            continue;
+        if (key == nothing) {
+            units.primaries[unit] = kIgnorableUnit;
+            continue;
+        }
+        const std::size_t bytes = PrimaryBytes(key);
+        if (bytes == 0 || bytes > 4 || bytes == key.size() ||
+            !std::equal(key.begin() + std::ptrdiff_t(bytes), key.end(),
+                        ofLetter.begin() + std::ptrdiff_t(letterPrimary), ofLetter.end()))
+            continue;
+        std::uint32_t primary = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            primary = primary << 8 | (i < bytes ? key[i] : 0u);
+        units.primaries[unit] = primary;
+    }
+    // Whether a lead byte is compressible: the unit twice, or with the joiner between
+    // where the two would be a pair, gives its lead byte once or twice.
+    const bool joinerIgnorable = units.primaries[kJoiner] == kIgnorableUnit;
+    for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
+        if (units.primaries[unit] <= kIgnorableUnit)
+            continue;
+        const bool apart = pair(unit, unit);
+        const UChar twice[3] = {unit, apart ? kJoiner : unit, unit};
+        const std::vector<std::uint8_t> one = KeyOf(collator, &unit, 1);
+        const std::vector<std::uint8_t> two = KeyOf(collator, twice, apart ? 3 : 2);
+        const auto primaryEnd = one.begin() + std::ptrdiff_t(PrimaryBytes(one));
+        std::vector<std::uint8_t> whole(one.begin(), primaryEnd),
+            compressed(one.begin(), primaryEnd);
+        whole.insert(whole.end(), one.begin(), primaryEnd);
+        compressed.insert(compressed.end(), one.begin() + 1, primaryEnd);
+        const std::vector<std::uint8_t> primaries(two.begin(),
+                                                  two.begin() + std::ptrdiff_t(PrimaryBytes(two)));
+        if (apart && !joinerIgnorable)
+            units.primaries[unit] = 0;
+        else if (primaries == compressed)
+            units.flags[unit] |= kCompressiblePrimary;
+        else if (primaries != whole)
+            units.primaries[unit] = 0;
+    }
+    // Only pairs of units that are all simple, ignorable or accents need looking for: at
+    // any other unit the key is ICU's anyway. A pair that goes on with an accent may
+    // reach past other accents to it.
+    const auto known = [&](std::uint32_t unit) {
+        return units.primaries[unit] != 0 || units.accents[unit] != 0;
+    };
+    std::erase_if(pairs,
+                  [&](std::uint32_t both) { return !known(both >> 16) || !known(both & 0xFFFF); });
+    if (pairs.size() > SimpleUnits::kMostPairs)
+        return false;
+    std::copy(pairs.begin(), pairs.end(), units.pairs);
+    units.pairCount = std::uint32_t(pairs.size());
+    for (std::uint32_t both : pairs)
+        units.flags[both >> 16] |=
+            units.accents[both & 0xFFFF] != 0 ? kStartsPair | kStartsAccentPair : kStartsPair;
+
+    // The levels after the primaries, asked of runs of a simple unit that starts no pair.
+    UChar reference = 0;
+    for (UChar unit = 0; unit < kSimpleUnitRange && reference == 0; ++unit)
+        if (units.primaries[unit] > kIgnorableUnit && (units.flags[unit] & kStartsPair) == 0 &&
+            levels.trailClasses[unit] == 0)
+            reference = unit;
+    if (reference == 0)
+        return false;
+    std::size_t size = 0;
+    for (std::size_t count = 0; count <= kSimpleKeyUnits; ++count) {
+        const std::u16string run(count, char16_t(reference));
+        const std::vector<std::uint8_t> key =
+            KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(count));
+        const auto after = key.begin() + std::ptrdiff_t(PrimaryBytes(key));
+        const std::size_t bytes = std::size_t(key.end() - after);
+        // No run takes more bytes than it has weights: the room the writer makes.
+        const auto secondariesEnd = std::find(after + 1, key.end(), kLevelSeparator);
+        if (bytes == 0 || size + bytes > SimpleLevels::kMostLevelBytes ||
+            std::size_t(secondariesEnd - after) > count + 1)
+            return false;
+        levels.levelsAt[count] = std::uint16_t(size);
+        std::copy(after, key.end(), levels.levels + size);
+        size += bytes;
+    }
+    levels.levelsAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+    // The common secondaries before a higher weight, asked before an accent of one;
+    // with none, no accent is written.
+    UChar higher = 0;
+    for (UChar unit = 0; unit < kSimpleUnitRange && higher == 0; ++unit)
+        if (units.accents[unit] > levels.commonSecondary)
+            higher = unit;
+    if (higher == 0)
+        std::fill(std::begin(units.accents), std::end(units.accents), 0);
+    const std::size_t weightBytes = (units.accents[higher] & 0xFF) != 0 ? 2 : 1;
+    size = 0;
+    for (std::size_t count = 0; higher != 0 && count <= kSimpleKeyUnits; ++count) {
+        // The accent after the run, or before it where ICU turns the secondaries round.
+        std::u16string run(count, char16_t(reference));
+        run.insert(levels.backwards != 0 ? run.begin() : run.end(), char16_t(higher));
+        const std::vector<std::uint8_t> key =
+            KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(run.size()));
+        // 01, the run's bytes, the accent's weight, 01.
+        const auto from = key.begin() + std::ptrdiff_t(PrimaryBytes(key)) + 1;
+        const auto to = std::find(from, key.end(), kLevelSeparator);
+        const std::size_t bytes = std::size_t(to - from);
+        if (to == key.end() || bytes < weightBytes || bytes - weightBytes > count ||
+            size + bytes - weightBytes > SimpleLevels::kMostHigherBytes)
+            return false;
+        levels.higherAt[count] = std::uint16_t(size);
+        std::copy(from, to - std::ptrdiff_t(weightBytes), levels.higher + size);
+        size += bytes - weightBytes;
+    }
+    levels.higherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+    UVersionInfo version;
+    ucol_getVersion(collator, version);
+    std::copy(version, version + 4, units.version);
+    return U_SUCCESS(status);
+}
+
+SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator) {
+    if (tables.units == nullptr)
+        return {};
+    UVersionInfo version;
+    ucol_getVersion(collator, version);
+    return std::memcmp(version, tables.units->version, sizeof version) == 0 ? tables
+                                                                            : SimpleTables{};
+}
+
+namespace {
+
+// The secondaries ICU writes for a run of `count` common weights before a lower one or
+// the level's end: those of the levels of `count` units.
+void PutLowerRun(const SimpleLevels& levels, std::size_t count, std::uint8_t*& at) {
+    const std::uint8_t* const from = levels.levels + levels.levelsAt[count] + 1;
+    const std::uint8_t* const end = levels.levels + levels.levelsAt[count + 1];
+    const std::uint8_t* const to = std::find(from, end, kLevelSeparator);
+    at = std::copy(from, to, at);
+}
+
+} // namespace
+
+bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t length,
+                     std::vector<std::uint8_t>& out) {
+    const SimpleUnits& units = *tables.units;
+    const SimpleLevels& levels = *tables.levels;
+    if (length > kSimpleKeyUnits)
+        return false;
+    std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
+    std::uint8_t* at = bytes;
+    // Each accent's weight and the count of common weights before it.
+    std::uint16_t weights[kSimpleKeyUnits], runs[kSimpleKeyUnits];
+    std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
+    std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
+    std::uint8_t before = 0;                         // the flags of the unit before
+    std::uint8_t trailClass = 0;                     // of the unit before
+    for (std::size_t i = 0; i < length; ++i) {
+        const UChar unit = text[i];
+        if (unit >= kSimpleUnitRange)
+            return false;
+        const std::uint32_t primary = units.primaries[unit];
+        if (primary == 0) {
+            // An accent; after a unit that starts a pair with one, or out of canonical
+            // order (which ICU would put right first), the key is ICU's to make.
+            const std::uint32_t weight = units.accents[unit];
+            if (weight == 0 || (before & kStartsAccentPair) != 0 ||
+                levels.leadClasses[unit] < trailClass)
+                return false;
+            weights[accents] = std::uint16_t(weight);
+            runs[accents++] = std::uint16_t(commons);
+            commons = 0;
+            before = units.flags[unit];
+            trailClass = levels.trailClasses[unit];
+            continue;
+        }
+        if ((before & kStartsPair) != 0 &&
+            std::binary_search(units.pairs, units.pairs + units.pairCount,
+                               std::uint32_t(text[i - 1]) << 16 | unit))
+            return false;
+        const std::uint8_t flags = units.flags[unit];
+        before = flags;
+        trailClass = levels.trailClasses[unit];
+        if (primary == kIgnorableUnit)
+            continue;
+        ++count;
+        ++commons;
+        const std::uint8_t lead = std::uint8_t(primary >> 24);
+        if ((flags & kCompressiblePrimary) == 0 || lead != run >> 24) {
+            if (run != 0)
+                *at++ = primary < run ? kRunEndLower : kRunEndHigher;
+            *at++ = lead;
+            run = (flags & kCompressiblePrimary) != 0 ? primary : 0;
+        }
+        if (const std::uint8_t second = std::uint8_t(primary >> 16); second != 0) {
+            *at++ = second;
+            if (const std::uint8_t third = std::uint8_t(primary >> 8); third != 0) {
+                *at++ = third;
+                if (const std::uint8_t fourth = std::uint8_t(primary); fourth != 0)
+                    *at++ = fourth;
+            }
+        }
+    }
+    const std::size_t primaryBytes = std::size_t(at - bytes);
+    const std::size_t start = out.size();
+    if (accents == 0) {
+        // The levels of `count` units.
+        const std::uint8_t* const after = levels.levels + levels.levelsAt[count];
+        const std::size_t levelBytes =
+            std::size_t(levels.levelsAt[count + 1] - levels.levelsAt[count]);
+        out.resize(start + primaryBytes + levelBytes);
+        std::memcpy(out.data() + start, bytes, primaryBytes);
+        std::memcpy(out.data() + start + primaryBytes, after, levelBytes);
+        return true;
+    }
+    // 01, the secondaries, then the tertiaries of as many units as there are letters and
+    // accents, all of the common tertiary weight. Where accents count from the end,
+    // ICU writes the secondaries of the text turned round. (A run of common weights
+    // takes no more bytes than it has weights, an accent two at most.)
+    std::uint8_t secondaries[kSimpleKeyUnits * 3];
+    std::uint8_t* secondary = secondaries;
+    const auto putRun = [&](std::size_t commonsBefore, std::uint32_t weight) {
+        if (commonsBefore == 0)
+            return;
+        if (weight > levels.commonSecondary)
+            secondary = std::copy(levels.higher + levels.higherAt[commonsBefore],
+                                  levels.higher + levels.higherAt[commonsBefore + 1], secondary);
+        else
+            PutLowerRun(levels, commonsBefore, secondary);
+    };
+    const auto putWeight = [&](std::uint32_t weight) {
+        *secondary++ = std::uint8_t(weight >> 8);
+        if ((weight & 0xFF) != 0)
+            *secondary++ = std::uint8_t(weight);
+    };
+    if (levels.backwards == 0) {
+        for (std::size_t a = 0; a < accents; ++a) {
+            putRun(runs[a], weights[a]);
+            putWeight(weights[a]);
+        }
+    } else {
+        std::size_t after = commons; // the run after an accent, which goes before it
+        for (std::size_t a = accents; a > 0; --a) {
+            putRun(after, weights[a - 1]);
+            putWeight(weights[a - 1]);
+            after = runs[a - 1];
+        }
+        commons = after;
+    }
+    PutLowerRun(levels, commons, secondary);
+    const std::uint8_t* const after = levels.levels + levels.levelsAt[count + accents];
+    const std::uint8_t* const levelsEnd = levels.levels + levels.levelsAt[count + accents + 1];
+    const std::uint8_t* const tertiaries = std::find(after + 1, levelsEnd, kLevelSeparator);
+    const std::size_t secondaryBytes = std::size_t(secondary - secondaries);
+    const std::size_t tertiaryBytes = std::size_t(levelsEnd - tertiaries);
+    out.resize(start + primaryBytes + 1 + secondaryBytes + tertiaryBytes);
+    std::uint8_t* put = out.data() + start;
+    put = std::copy(bytes, at, put);
+    *put++ = kLevelSeparator;
+    put = std::copy(secondaries, secondary, put);
+    std::copy(tertiaries, levelsEnd, put);
+    return true;
+}
+
+} // namespace platform::icu_text

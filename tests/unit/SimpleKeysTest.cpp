@@ -1,0 +1,268 @@
+// The keys the key maker writes itself for texts of simple units and accents: under
+// every order, byte for byte the keys ICU makes, for texts made to reach each of ICU's
+// rules (lead bytes compressed and runs ended both ways, repeated units, contractions'
+// letters, the joiner, accents after runs of every length, lengths up to past the
+// longest written).
+#include "IcuText/IcuText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <unicode/ucol.h>
+
+namespace {
+
+using platform::icu_text::AppendSimpleKey;
+using platform::icu_text::CasedContractionsOfOrder;
+using platform::icu_text::kIgnorableUnit;
+using platform::icu_text::kLocaleOrders;
+using platform::icu_text::kSimpleKeyUnits;
+using platform::icu_text::kSimpleUnitRange;
+using platform::icu_text::LocaleOrder;
+using platform::icu_text::SimpleUnits;
+
+std::vector<const LocaleOrder*> AllOrders() {
+    std::vector<const LocaleOrder*> orders{nullptr};
+    for (const LocaleOrder& order : kLocaleOrders)
+        orders.push_back(&order);
+    return orders;
+}
+
+struct Collators {
+    UCollator* root = nullptr;
+    UCollator* collator = nullptr;
+    platform::icu_text::SimpleTables tables;
+
+    explicit Collators(const LocaleOrder* order) {
+        UErrorCode status = U_ZERO_ERROR;
+        root = ucol_open("", &status);
+        CasedContractionsOfOrder found;
+        collator = platform::icu_text::OpenCollator(order, root, status,
+                                                    platform::icu_text::UseCompiled::Yes, &found);
+        EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+        tables = found.simple;
+    }
+    ~Collators() {
+        ucol_close(collator);
+        ucol_close(root);
+    }
+};
+
+std::vector<std::uint8_t> IcuKey(const UCollator* collator, const std::u16string& text) {
+    std::vector<std::uint8_t> key(text.size() * 8 + 32);
+    const int32_t length = ucol_getSortKey(collator, reinterpret_cast<const UChar*>(text.data()),
+                                           int32_t(text.size()), key.data(), int32_t(key.size()));
+    key.resize(std::size_t(length));
+    return key;
+}
+
+std::string Codes(const std::u16string& text) {
+    std::string codes;
+    char code[8];
+    for (char16_t unit : text) {
+        std::snprintf(code, sizeof code, " %04X", unsigned(unit));
+        codes += code;
+    }
+    return codes;
+}
+
+class SimpleKeysOfOrder : public testing::TestWithParam<const LocaleOrder*> {};
+
+TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
+    const Collators icu(GetParam());
+    UErrorCode status = U_ZERO_ERROR;
+    ASSERT_NE(icu.tables.units, nullptr) << "the compiled order has no simple units";
+    ASSERT_EQ(platform::icu_text::SimpleTablesFor(icu.tables, icu.collator).units,
+              icu.tables.units);
+    const SimpleUnits& units = *icu.tables.units;
+    const platform::icu_text::SimpleLevels& levels = *icu.tables.levels;
+    const std::span<const std::uint32_t> pairs(units.pairs, units.pairCount);
+
+    // The simple units, those of each lead byte in order of their primaries, and the
+    // accents.
+    std::vector<char16_t> simple, paired, accents;
+    std::map<std::uint8_t, std::vector<char16_t>> byLead;
+    for (char16_t unit = 0; unit < kSimpleUnitRange; ++unit) {
+        if (units.primaries[unit] > kIgnorableUnit) {
+            simple.push_back(unit);
+            byLead[std::uint8_t(units.primaries[unit] >> 24)].push_back(unit);
+        }
+        if (units.accents[unit] != 0)
+            accents.push_back(unit);
+    }
+    for (auto& [lead, group] : byLead)
+        std::sort(group.begin(), group.end(),
+                  [&](char16_t a, char16_t b) { return units.primaries[a] < units.primaries[b]; });
+    for (std::uint32_t pair : pairs)
+        for (char16_t unit : {char16_t(pair >> 16), char16_t(pair)})
+            if (units.primaries[unit] != 0 || units.accents[unit] != 0)
+                paired.push_back(unit);
+    ASSERT_GT(simple.size(), 60u); // the ASCII letters and digits at least
+    EXPECT_FALSE(accents.empty());
+    EXPECT_EQ(levels.backwards != 0,
+              ucol_getAttribute(icu.collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON);
+    const char16_t joiner = u'\u034F';
+
+    std::mt19937 random(20240601);
+    const auto pick = [&](const std::vector<char16_t>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    const auto randomText = [&](const std::vector<char16_t>& from, std::size_t length) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += pick(from);
+        return text;
+    };
+
+    std::vector<std::u16string> texts = {u"", std::u16string(1, joiner)};
+    // Any simple units and the joiner, of every length up to past the longest written.
+    std::vector<char16_t> withJoiner = simple;
+    withJoiner.push_back(joiner);
+    for (std::size_t length = 0; length <= 200; ++length)
+        texts.push_back(randomText(withJoiner, length));
+    for (std::size_t length = kSimpleKeyUnits - 2; length <= kSimpleKeyUnits + 2; ++length)
+        texts.push_back(randomText(simple, length));
+    // Across each boundary of lead bytes: the last units of one lead and the first of
+    // the next, with units of other leads and the joiner between them.
+    for (auto at = byLead.begin(); at != byLead.end() && std::next(at) != byLead.end(); ++at) {
+        const auto& low = at->second;
+        const auto& high = std::next(at)->second;
+        std::vector<char16_t> around = {low.front(), low.back(),          high.front(),
+                                        high.back(), low[low.size() / 2], pick(simple),
+                                        joiner};
+        for (int i = 0; i < 12; ++i)
+            texts.push_back(randomText(around, 1 + std::size_t(i)));
+    }
+    // Accents: among the other units, after each letter of a word, and after every
+    // count of common weights, before a higher weight and before a lower one, when
+    // the order has one.
+    if (!accents.empty()) {
+        std::vector<char16_t> withAccents = withJoiner;
+        withAccents.insert(withAccents.end(), accents.begin(), accents.end());
+        for (std::size_t length = 0; length <= 120; ++length)
+            texts.push_back(randomText(withAccents, length));
+        for (std::size_t length = kSimpleKeyUnits - 1; length <= kSimpleKeyUnits + 1; ++length)
+            texts.push_back(randomText(withAccents, length));
+        for (int i = 0; i < 200; ++i) {
+            std::u16string word;
+            for (std::size_t letters = 1 + std::size_t(i) % 12; letters > 0; --letters) {
+                word += pick(simple);
+                for (int marks = std::uniform_int_distribution<int>(0, 3)(random); marks > 0;
+                     --marks)
+                    word += pick(accents);
+            }
+            texts.push_back(word);
+        }
+        std::vector<char16_t> lower, higher;
+        for (char16_t accent : accents)
+            (units.accents[accent] < levels.commonSecondary ? lower : higher).push_back(accent);
+        for (const std::vector<char16_t>* side : {&lower, &higher}) {
+            if (side->empty())
+                continue;
+            for (std::size_t count = 0; count < kSimpleKeyUnits; count += 1 + count / 8)
+                texts.push_back(randomText(simple, count) + pick(*side) +
+                                randomText(simple, count % 40));
+        }
+    }
+    // Runs of one unit, and units that start or continue a pair among others.
+    for (int i = 0; i < 40; ++i)
+        texts.push_back(std::u16string(std::size_t(1 + i), pick(simple)));
+    for (std::uint32_t pair : pairs) {
+        const std::u16string both = {char16_t(pair >> 16), char16_t(pair)};
+        texts.push_back(both);
+        texts.push_back(both.substr(0, 1) + joiner + both.substr(1));
+        texts.push_back(pick(simple) + both + pick(simple));
+    }
+    // The letters some order takes as one, in words and with the joiner between them.
+    for (const char16_t* letters :
+         {u"aa", u"aå", u"ch", u"cs", u"ccs", u"dz", u"dzs", u"dž", u"gy", u"ll", u"lly", u"ly",
+          u"ny", u"sz", u"ty", u"zs", u"lj",  u"nj", u"rr",  u"th", u"ng", u"l·", u"qu",  u"gh"}) {
+        const std::u16string pair(letters);
+        for (const std::u16string& text :
+             {pair, u"x" + pair + u"x", pair + pair, pair.substr(0, 1) + joiner + pair.substr(1),
+              u"aa" + pair.substr(1) + u"aa", std::u16string(u"haar") + pair})
+            texts.push_back(text);
+    }
+    if (!paired.empty()) {
+        std::vector<char16_t> letters = paired;
+        letters.push_back(joiner);
+        for (int i = 0; i < 300; ++i)
+            texts.push_back(randomText(letters, 2 + std::size_t(i) % 9));
+    }
+
+    // Only the texts too long, those that hold a unit that is not simple and those where
+    // the units of a pair meet are left to ICU.
+    const auto leftToIcu = [&](const std::u16string& text) {
+        if (text.size() > kSimpleKeyUnits)
+            return true;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i];
+            if (unit >= kSimpleUnitRange ||
+                (units.primaries[unit] == 0 && units.accents[unit] == 0))
+                return true;
+            // An accent after a unit that starts a pair with one, or out of order.
+            if (i > 0 && units.accents[unit] != 0 &&
+                ((units.flags[text[i - 1]] & platform::icu_text::kStartsAccentPair) != 0 ||
+                 levels.leadClasses[unit] < levels.trailClasses[text[i - 1]]))
+                return true;
+        }
+        for (std::size_t i = 1; i < text.size(); ++i)
+            if (std::binary_search(pairs.begin(), pairs.end(),
+                                   std::uint32_t(text[i - 1]) << 16 | text[i]))
+                return true;
+        return false;
+    };
+    for (const std::u16string& text : texts) {
+        std::vector<std::uint8_t> key = {0xAB}; // written after what is there
+        if (!AppendSimpleKey(icu.tables, reinterpret_cast<const UChar*>(text.data()), text.size(),
+                             key)) {
+            EXPECT_EQ(key, std::vector<std::uint8_t>{0xAB}) << Codes(text);
+            EXPECT_TRUE(leftToIcu(text)) << Codes(text);
+            continue;
+        }
+        std::vector<std::uint8_t> expected = IcuKey(icu.collator, text);
+        expected.insert(expected.begin(), 0xAB);
+        ASSERT_EQ(key, expected) << Codes(text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, SimpleKeysOfOrder, testing::ValuesIn(AllOrders()),
+                         [](const testing::TestParamInfo<const LocaleOrder*>& info) {
+                             std::string name =
+                                 info.param == nullptr ? "default" : info.param->name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Units that are not simple, accents out of their canonical order (which ICU would
+// put right), and texts past the longest written, are left to ICU, with nothing
+// written; and a table is not used under a collator of another version than
+// the one it was found with.
+TEST(SimpleKeys, LeaveTheRestToIcu) {
+    const Collators icu(nullptr);
+    ASSERT_NE(icu.tables.units, nullptr);
+    for (const std::u16string& text :
+         {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u00DF"), std::u16string(u"a\u3042"),
+          std::u16string(u"\U00020B9F"), std::u16string(kSimpleKeyUnits + 1, u'a')}) {
+        std::vector<std::uint8_t> key;
+        EXPECT_FALSE(AppendSimpleKey(icu.tables, reinterpret_cast<const UChar*>(text.data()),
+                                     text.size(), key))
+            << Codes(text);
+        EXPECT_TRUE(key.empty());
+    }
+    auto other = std::make_unique<SimpleUnits>(*icu.tables.units);
+    other->version[3] ^= 1;
+    EXPECT_EQ(
+        platform::icu_text::SimpleTablesFor({other.get(), icu.tables.levels}, icu.collator).units,
+        nullptr);
+    EXPECT_EQ(platform::icu_text::SimpleTablesFor({}, icu.collator).units, nullptr);
+}
+
+} // namespace

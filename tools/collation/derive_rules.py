@@ -307,6 +307,11 @@ def primary_count(collator_, text):
             count += 1
 
 
+# The general categories of combining marks.
+COMBINING = (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
+             icu.UCharCategory.COMBINING_SPACING_MARK)
+
+
 def is_hangul_syllable(c):
     return len(c) == 1 and 0xAC00 <= ord(c) <= 0xD7A3
 
@@ -485,11 +490,9 @@ def member_rules(group, single, ip, marks, full):
     # Only marks ICU weighs as accents too can say where a member goes: Windows
     # weighs the modifier letter low macron ˍ as an accent alone, which ICU gives a
     # primary weight (under zh-TW ˉ, * with an accent, went after it, apart from *).
-    combining = (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
-                 icu.UCharCategory.COMBINING_SPACING_MARK)
     by_weight = sorted((w[1][0], m) for m, w in marks.items()
                        if len(w[1]) == 1 and mark_group(m) == script and
-                       icu.Char.charType(m) in combining)
+                       icu.Char.charType(m) in COMBINING)
     # (A mark's weight is what it gives a plain letter, whose own is 2.)
     head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
 
@@ -681,11 +684,13 @@ def spacing_mark_rules(probe, name, table, rules):
     of code page 950, which Windows weighs as the combining macron below): each is
     made equal to its mark. Returns the rules, and those it could not pair."""
     c = collator(rules)
-    spacing = sorted(m for m in table.diacritic_only if primary_count(c, m) > 0)
+    spacing = sorted(m for m in table.diacritic_only
+                     if icu.Char.charType(m) not in COMBINING and primary_count(c, m) > 0)
     if not spacing:
         return [], []
     nfd = icu.Normalizer2.getNFDInstance()
-    marks = [chr(o) for o in range(0x300, 0x370) if nfd.normalize(chr(o)) == chr(o)]
+    marks = [chr(o) for o in range(0x300, 0x370)
+             if nfd.normalize(chr(o)) == chr(o) and primary_count(c, chr(o)) == 0]
     keys = probe_keys(probe, name, spacing + marks)
     by_key = {}
     for m, k in zip(marks, keys[len(spacing):]):

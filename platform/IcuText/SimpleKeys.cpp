@@ -58,11 +58,9 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
     if (U_FAILURE(status))
         return false;
     std::vector<std::uint32_t> pairs;
-    // Of each contraction and prefix mapping whose first two units are not both in the
-    // range, its last unit past the range, which is left to ICU: ICU weighs a text that
-    // holds not all of the units as it weighs them one by one. (It is mostly the mark
-    // a prefix mapping weighs after kana.)
-    std::vector<UChar> wideInPairs;
+    // The contractions and prefix mappings whose first two units are not both in the
+    // range, which the blocks past it keep apart otherwise.
+    std::vector<std::u16string> wideStrings;
     USet* strings = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator, strings, nullptr, true, &status);
     UChar text[64];
@@ -74,9 +72,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         if (U_FAILURE(itemStatus) || length < 2)
             continue;
         if (text[1] >= kSimpleUnitRange || text[0] >= kSimpleUnitRange) {
-            wideInPairs.push_back(*std::find_if(
-                std::make_reverse_iterator(text + length), std::make_reverse_iterator(text),
-                [](UChar unit) { return unit >= kSimpleUnitRange; }));
+            wideStrings.emplace_back(reinterpret_cast<const char16_t*>(text), std::size_t(length));
             continue;
         }
         pairs.push_back(std::uint32_t(text[0]) << 16 | text[1]);
@@ -242,7 +238,6 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
 
     // The blocks past the range: letters of no combining class, and the units that are
     // one of them and an accent, which ICU weighs as it weighs the two.
-    std::sort(wideInPairs.begin(), wideInPairs.end());
     const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
     for (std::size_t block = kSimpleUnitRange / kSimpleBlockUnits;
          U_SUCCESS(status) && block < std::size(units.blocks); ++block) {
@@ -251,8 +246,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         SimpleBlock found{};
         bool any = false;
         const auto simple = [&](UChar unit) {
-            return !std::binary_search(wideInPairs.begin(), wideInPairs.end(), unit) &&
-                   u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) == 0 &&
+            return u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) == 0 &&
                    u_getIntPropertyValue(unit, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS) == 0;
         };
         for (std::size_t low = 0; low < kSimpleBlockUnits; ++low) {
@@ -271,13 +265,11 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
             UChar parts[4];
             UErrorCode partStatus = U_ZERO_ERROR;
             if (found.primaries[low] != 0 ||
-                std::binary_search(wideInPairs.begin(), wideInPairs.end(), unit) ||
                 u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0 ||
                 unorm2_getDecomposition(nfd, unit, parts, 4, &partStatus) != 2 ||
                 U_FAILURE(partStatus) || parts[0] / kSimpleBlockUnits != block ||
                 found.primaries[parts[0] % kSimpleBlockUnits] <= kIgnorableUnit ||
                 u_getCombiningClass(parts[1]) == 0 ||
-                std::binary_search(wideInPairs.begin(), wideInPairs.end(), parts[1]) ||
                 KeyOf(collator, &unit, 1) != KeyOf(collator, parts, 2))
                 continue;
             const std::uint32_t weight = accentWeight(KeyOf(collator, parts + 1, 1));
@@ -291,6 +283,30 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
             continue;
         blocks.push_back(found);
         units.blocks[block] = std::uint16_t(blocks.size());
+    }
+    // ICU weighs a text that holds not all the units of a contraction or prefix
+    // mapping as it weighs them one by one: of each whose units are all simple, the
+    // last past the range is left to ICU. (Mostly a mark that a prefix mapping weighs
+    // after kana; the others hold a unit that is never simple.)
+    const auto wideAt = [&](UChar unit) -> SimpleBlock* {
+        const std::uint16_t block = units.blocks[unit / kSimpleBlockUnits];
+        return block == 0 ? nullptr : &blocks[block - 1u];
+    };
+    const auto simpleUnit = [&](UChar unit) {
+        if (unit < kSimpleUnitRange)
+            return units.primaries[unit] != 0 || units.accents[unit] != 0;
+        const SimpleBlock* block = wideAt(unit);
+        return block != nullptr && block->primaries[unit % kSimpleBlockUnits] != 0;
+    };
+    for (const std::u16string& string : wideStrings) {
+        if (!std::all_of(string.begin(), string.end(), simpleUnit))
+            continue;
+        const UChar last = *std::find_if(string.rbegin(), string.rend(),
+                                         [](char16_t unit) { return unit >= kSimpleUnitRange; });
+        SimpleBlock& block = *wideAt(last);
+        block.primaries[last % kSimpleBlockUnits] = 0;
+        block.marks[last % kSimpleBlockUnits] = 0;
+        block.flags[last % kSimpleBlockUnits] = 0;
     }
     UVersionInfo version;
     ucol_getVersion(collator, version);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 namespace {
 
@@ -248,6 +249,26 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
               u"aa" + pair.substr(1) + u"aa", std::u16string(u"haar") + pair})
             texts.push_back(text);
     }
+    // The contractions and prefix mappings that reach past the first range (kana and the
+    // marks after them, mostly), alone and among letters.
+    USet* strings = uset_openEmpty();
+    ucol_getContractionsAndExpansions(icu.collator, strings, nullptr, true, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    for (int32_t item = 0; item < uset_getItemCount(strings); ++item) {
+        UChar32 start, end;
+        char16_t text[64];
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(strings, item, &start, &end,
+                                            reinterpret_cast<UChar*>(text), 64, &itemStatus);
+        const std::u16string string(text, std::size_t(U_SUCCESS(itemStatus) ? length : 0));
+        if (string.size() < 2 || std::all_of(string.begin(), string.end(),
+                                             [](char16_t unit) { return unit < kSimpleUnitRange; }))
+            continue;
+        texts.push_back(string);
+        if (!wide.empty())
+            texts.push_back(pick(wide) + string + pick(wide));
+    }
+    uset_close(strings);
     if (!paired.empty()) {
         std::vector<char16_t> letters = paired;
         letters.push_back(joiner);

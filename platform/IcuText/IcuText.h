@@ -236,6 +236,7 @@ enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
     kStartsAccentPair = 4,    // and one of them goes on with an accent
+    kMarkShift = 3,           // from here up, a composed unit's place in markWeights
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
 // without padding, so that the compile tool finds equal tables by their bytes. The
@@ -260,15 +261,18 @@ struct SimpleUnits {
     // Of each block of units past kSimpleUnitRange, 1 and more for the block of
     // SimpleBlocks at that place less one, 0 where none of its units is simple.
     std::uint16_t blocks[0x10000 / kSimpleBlockUnits];
+    // The accents' weights of the composed units, by their flags >> kMarkShift; the
+    // first is 0, for the units that are none.
+    static constexpr std::size_t kMostMarks = 32;
+    std::uint16_t markWeights[kMostMarks];
 };
 // The units of a block past kSimpleUnitRange: simple units, none of them an accent
 // nor of a combining class but the composed ones, and none part of a pair. A composed
-// unit is a simple unit and an accent, which ICU weighs as the two: kana with a voiced
-// mark.
+// unit is a simple unit and an accent, which ICU weighs as the two (kana with a voiced
+// mark): the letter's primary, and flags with kStartsAccentPair and the accent's place.
 struct SimpleBlock {
     std::uint32_t primaries[kSimpleBlockUnits]; // as SimpleUnits has them
-    std::uint16_t marks[kSimpleBlockUnits];     // the accent's weight of a composed unit
-    std::uint8_t flags[kSimpleBlockUnits];      // a composed unit's has kStartsAccentPair
+    std::uint8_t flags[kSimpleBlockUnits];
 };
 // And the levels after the primaries, which few orders have otherwise than most:
 struct SimpleLevels {

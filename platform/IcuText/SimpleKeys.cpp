@@ -273,11 +273,18 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
                 KeyOf(collator, &unit, 1) != KeyOf(collator, parts, 2))
                 continue;
             const std::uint32_t weight = accentWeight(KeyOf(collator, parts + 1, 1));
-            if (weight == 0 || weight == levels.commonSecondary)
+            std::uint16_t* const marks = std::begin(units.markWeights) + 1;
+            std::uint16_t* const mark =
+                std::find_if(marks, std::end(units.markWeights),
+                             [&](std::uint16_t known) { return known == weight || known == 0; });
+            if (weight == 0 || weight == levels.commonSecondary ||
+                mark == std::end(units.markWeights))
                 continue;
+            *mark = std::uint16_t(weight);
             found.primaries[low] = found.primaries[parts[0] % kSimpleBlockUnits];
-            found.flags[low] = found.flags[parts[0] % kSimpleBlockUnits] | kStartsAccentPair;
-            found.marks[low] = std::uint16_t(weight);
+            found.flags[low] =
+                std::uint8_t(found.flags[parts[0] % kSimpleBlockUnits] | kStartsAccentPair |
+                             (mark - std::begin(units.markWeights)) << kMarkShift);
         }
         if (!any)
             continue;
@@ -305,7 +312,6 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
                                          [](char16_t unit) { return unit >= kSimpleUnitRange; });
         SimpleBlock& block = *wideAt(last);
         block.primaries[last % kSimpleBlockUnits] = 0;
-        block.marks[last % kSimpleBlockUnits] = 0;
         block.flags[last % kSimpleBlockUnits] = 0;
     }
     UVersionInfo version;
@@ -387,7 +393,7 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
             trailClass = 0;
             if (primary != kIgnorableUnit)
                 putPrimary(primary, before);
-            if (const std::uint16_t mark = block.marks[low]; mark != 0) {
+            if (const std::uint16_t mark = units.markWeights[before >> kMarkShift]; mark != 0) {
                 weights[accents] = mark;
                 runs[accents++] = std::uint16_t(commons);
                 commons = 0;

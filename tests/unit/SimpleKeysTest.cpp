@@ -107,8 +107,9 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
                                        : block->flags[unit % kSimpleBlockUnits];
     };
     const auto markOf = [&](char16_t unit) -> std::uint16_t {
-        const SimpleBlock* block = wideEntry(unit);
-        return block == nullptr ? 0 : block->marks[unit % kSimpleBlockUnits];
+        return unit < kSimpleUnitRange
+                   ? 0
+                   : units.markWeights[flagsOf(unit) >> platform::icu_text::kMarkShift];
     };
 
     // The simple units, those of each lead byte in order of their primaries, and the

@@ -127,11 +127,11 @@ std::string Initializer(const SimpleUnits& units) {
     text += Numbers(units.accents, std::size(units.accents)) + ",\n";
     text += Numbers(units.flags, std::size(units.flags)) + ",\n";
     text += Numbers(units.version, std::size(units.version)) + ",\n";
-    return text + Numbers(units.blocks, std::size(units.blocks)) + "}";
+    text += Numbers(units.blocks, std::size(units.blocks)) + ",\n";
+    return text + Numbers(units.markWeights, std::size(units.markWeights)) + "}";
 }
 std::string Initializer(const SimpleBlock& block) {
     return "{" + Numbers(block.primaries, std::size(block.primaries)) + ",\n" +
-           Numbers(block.marks, std::size(block.marks)) + ",\n" +
            Numbers(block.flags, std::size(block.flags)) + "}";
 }
 std::string Initializer(const SimpleLevels& levels) {

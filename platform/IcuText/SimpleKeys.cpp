@@ -260,7 +260,8 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
             any = any || primary != 0;
         }
         for (std::size_t low = 0; low < kSimpleBlockUnits && units.accents[higher] != 0; ++low) {
-            // A composed unit: its decomposition a letter of the block and an accent.
+            // A composed unit: its decomposition a letter of the block and an accent
+            // (none where no accent is written, higher being 0).
             const UChar unit = UChar(block * kSimpleBlockUnits + low);
             UChar parts[4];
             UErrorCode partStatus = U_ZERO_ERROR;

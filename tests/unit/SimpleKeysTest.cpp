@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -174,6 +175,18 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         }
         for (std::size_t length = kSimpleKeyUnits - 2; length <= kSimpleKeyUnits + 2; ++length)
             texts.push_back(randomText(wide, length));
+        // Every unit but the ideographs alone, twice, and before the next one.
+        std::vector<char16_t> each = composed;
+        std::copy_if(wide.begin(), wide.end(), std::back_inserter(each),
+                     [](char16_t unit) { return unit < 0x4E00 || unit >= 0xA000; });
+        std::sort(each.begin(), each.end());
+        for (std::size_t i = 0; i < each.size(); ++i) {
+            const char16_t unit = each[i];
+            const char16_t next = each[(i + 1) % each.size()];
+            for (const std::u16string& text :
+                 {std::u16string(1, unit), std::u16string(2, unit), std::u16string{unit, next}})
+                texts.push_back(text);
+        }
     }
     if (!composed.empty()) {
         std::vector<char16_t> kana = composed;

@@ -211,16 +211,17 @@ ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 // ---------------------------------------------------------------- simple units
 
 // ICU's own call costs some two thousand instructions for a line of a few words, most
-// of a short run; most lines of Latin, Greek and Cyrillic text are made of units that
-// ICU weighs each as one collation element of the common secondary and tertiary
-// weights, and of accents that only add a secondary weight, whose key is plain to
-// write: the primaries, lead bytes compressed as ICU compresses them, the accents'
-// weights between runs of common weights, and a tertiary level that depends on the
-// count of units alone. The key maker writes those keys itself (AppendSimpleKey),
-// byte for byte what ICU writes, and hands ICU every other text. What it goes by is
-// found by asking ICU when the program is built (FindSimpleUnits), beside the compiled
-// rules, so that a run spends nothing on it; a run whose ICU is not the one the table
-// was found with, or that compiles the rules itself, has none.
+// of a short run; most lines of Latin, Greek and Cyrillic text, and of Japanese and
+// Chinese text as the key maker hands it to ICU, are made of units that ICU weighs each
+// as one collation element of the common secondary and tertiary weights, and of accents
+// that only add a secondary weight, whose key is plain to write: the primaries, lead
+// bytes compressed as ICU compresses them, the accents' weights between runs of common
+// weights, and a tertiary level that depends on the count of units alone. The key maker
+// writes those keys itself (AppendSimpleKey), byte for byte what ICU writes, and hands
+// ICU every other text. What it goes by is found by asking ICU when the program is
+// built (FindSimpleUnits), beside the compiled rules, so that a run spends nothing on
+// it; a run whose ICU is not the one the table was found with, or that compiles the
+// rules itself, has none.
 constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
 // Past it, the units of Japanese and Chinese text (kana, CJK punctuation, the common
 // ideographs, full-width forms) are found too, in blocks of 256 units that orders

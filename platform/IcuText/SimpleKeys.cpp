@@ -7,7 +7,9 @@
 // combining class, and part of no contraction or prefix mapping but where the units
 // of the pair that starts one meet. An accent is a unit of a combining class that
 // ICU weighs as one element with a secondary weight alone and the common tertiary
-// weight. ICU writes a key level by level:
+// weight. Past the first range, where the key maker hands ICU kana as full-size
+// hiragana, a composed unit (kana with a voiced mark) is weighed as its letter and its
+// accent, which is how ICU weighs it. ICU writes a key level by level:
 // - the primaries, each lead byte left out where it is the lead byte of the primary
 //   that began the run and that lead byte is compressible, a run ended by 03 or FF as
 //   the primary after it is lower or higher than the one that began it;

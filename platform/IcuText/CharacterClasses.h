@@ -13,13 +13,13 @@
 
 namespace platform::icu_text {
 
-// The ideographs: the unified ideographs and their extension A, the compatibility
-// ideographs, and planes 2 and 3. What code page 932 writes among them is a kanji,
-// but for the few it keeps among its symbols (仝 〆 〇), which the derivation sets
-// apart by their code.
+// The ideographs: the unified ideographs and their extension A (not the hexagram
+// symbols between them), the compatibility ideographs, and planes 2 and 3. What code page 932
+// writes among them is a kanji, but for the few it keeps among its symbols (仝 〆 〇), which the
+// derivation sets apart by their code.
 inline bool IsIdeograph(char32_t c) {
-    return (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00) ||
-           (c >= 0x20000 && c < 0x40000);
+    return (c >= 0x3400 && c < 0x4DC0) || (c >= 0x4E00 && c < 0xA000) ||
+           (c >= 0xF900 && c < 0xFB00) || (c >= 0x20000 && c < 0x40000);
 }
 
 inline bool IsHangulSyllable(char32_t c) {

@@ -153,13 +153,19 @@ const LocaleOrder* FindLocaleOrder(std::string_view locale);
 // Under ja-JP the system gives the kanji of the NEC and IBM extensions of code
 // page 932 weights of their own after the second JIS level, in the order of their
 // IBM codes (0xFA5C-0xFC4B); ICU, which orders them by code point, gets a rule
-// chain for them. Some of them are compatibility ideographs that ICU takes as
-// their canonical equivalents (U+FA19 as U+795E, a kanji of the first level), which
-// no rule can part: the key maker passes each such ideograph to ICU as a
-// private-use character of plane 16 instead, which the chain places.
+// chain for them.
 bool PlacesExtensionKanji(std::string_view orderName);
-inline bool PlacesExtensionKanji(const LocaleOrder* order) {
-    return order != nullptr && PlacesExtensionKanji(order->name);
+// Some compatibility ideographs are weighed apart from their canonical equivalents
+// (under ja-JP U+FA19 by its IBM code, not as U+795E; under zh-CN U+FA0C after all
+// the ideographs it has a reading for, U+5140 among them; under ko-KR the hanja the
+// Korean code page repeats, by their other reading), which ICU takes as those
+// equivalents and no rule can part: under these orders the key maker passes each such
+// ideograph to ICU as a private-use character of plane 16 instead, which the order's
+// rules place (ja-JP, and the Chinese and Korean orders, whose ideograph chains the
+// derivation writes).
+bool PlacesCompatibilityIdeographs(std::string_view orderName);
+inline bool PlacesCompatibilityIdeographs(const LocaleOrder* order) {
+    return order != nullptr && PlacesCompatibilityIdeographs(order->name);
 }
 // The character ICU is given for the ideograph `c` under such an order: its stand-in
 // where it is a compatibility ideograph with a canonical equivalent, else itself.

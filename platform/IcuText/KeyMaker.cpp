@@ -203,9 +203,9 @@ struct KeyMaker::State {
     } icu;
     const UNormalizer2* nfc = nullptr;
     const UNormalizer2* nfd = nullptr;
-    std::u32string_view lengthMarks;   // the locale's, besides ー and ｰ
-    bool kanaArePlain = true;          // no kana is a word-sort, ignored or length-mark character
-    bool extensionKanjiPlaced = false; // compatibility ideographs go to ICU as stand-ins
+    std::u32string_view lengthMarks; // the locale's, besides ー and ｰ
+    bool kanaArePlain = true;        // no kana is a word-sort, ignored or length-mark character
+    bool ideographStandIns = false;  // compatibility ideographs go to ICU as stand-ins
     // The order's contractions that case could part (CasedContractions), after a line
     // feed: where there are any, a capital after a lower-case letter is parted from it.
     std::u16string casedContractions;
@@ -889,7 +889,7 @@ const KeyMaker::State::Spelled& KeyMaker::State::SpellingOf(UChar32 c) {
 
 void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
     if (IsPlainIdeograph(c)) { // most of a Japanese or Chinese line: kept cheap too
-        if (extensionKanjiPlaced)
+        if (ideographStandIns)
             c = UChar32(IdeographForIcu(char32_t(c)));
         Put(w, c);
         ++w.place;
@@ -1015,7 +1015,7 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     SetWordSortWeights(s, order);
     if (order != nullptr)
         s.lengthMarks = LengthMarksOf(*order);
-    s.extensionKanjiPlaced = PlacesExtensionKanji(order);
+    s.ideographStandIns = PlacesCompatibilityIdeographs(order);
     for (char32_t ignored : kIgnored)
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(ignored));
     for (const WordSortWeight& w : s.otherWordSort)

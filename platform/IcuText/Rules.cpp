@@ -197,6 +197,11 @@ bool PlacesExtensionKanji(std::string_view orderName) {
     return orderName == "ja-JP";
 }
 
+bool PlacesCompatibilityIdeographs(std::string_view orderName) {
+    const std::string_view language = orderName.substr(0, orderName.find('-'));
+    return PlacesExtensionKanji(orderName) || language == "zh" || language == "ko";
+}
+
 char32_t CompatibilityIdeographForIcu(char32_t c) {
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfd = unorm2_getNFDInstance(&status);

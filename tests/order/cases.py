@@ -227,4 +227,29 @@ CHAINS = [
     # tr-TR ignores case as every locale does: I equals i, and ı and İ are letters
     # of their own.
     ("tr_TR.UTF-8", ["h", "I", "=", "i", "ı", "İ", "Iz", "=", "iz", "ız", "İz", "j"]),
+    # zh-CN orders the ideographs by reading, after the Bopomofo, and after them the
+    # ideographs and symbols it has no reading for (the parenthesized numbers, 乯)
+    # by their code; a line is weighed as they are.
+    ("zh_CN.UTF-8", ["a", "z", "ㄅ", "ㄩ", "吖", "阿", "锕", "錒", "嗄", "啊", "哎", "哀", "埃",
+                     "挨", "唉", "兀", "座", "㈠", "㈡", "㈧", "㈩", "乯", "鶑"]),
+    ("zh_CN.UTF-8", ["阿z", "啊", "啊阿", "哀", "㈠z", "㈡"]),
+    # Each ideograph by its one reading, whatever follows (藏文 is no zang, 重庆 no
+    # chong).
+    ("zh_CN.UTF-8", ["藏", "藏文", "虫", "庆", "沈", "沈阳", "弞", "私", "阳", "重", "重庆"]),
+    # The small and vertical forms of code page 936 each come after their own form.
+    ("zh_CN.UTF-8", ["﹐", ",", "，", "_", "﹍", "﹎", "﹏", "︳", "︴", "a"]),
+    # zh-TW orders them by strokes, and the small and vertical forms of code page
+    # 950 otherwise than 936.
+    ("zh_TW.UTF-8", ["一", "乙", "丁", "七", "九", "了", "二", "人", "入", "八", "刀", "力", "匕",
+                     "么", "兀", "千", "卄", "大", "女", "不", "丰", "丹", "什", "公", "六", "世",
+                     "代", "令", "北", "古", "句", "串", "龜"]),
+    # ko-KR weighs a hanja as the syllable of its reading and an accent (the hanja
+    # the code page repeats by their other reading: U+F900 is 개, U+8C48 기), a
+    # compatibility jamo as one letter, and a circled syllable and its hanja after
+    # the syllable but before those it starts.
+    ("ko_KR.UTF-8", ["가", "개", "\uf900", "갱", "更", "기", "\u8c48", "긷", "낒", "ㄳ", "나",
+                     "다", "㉰", "多", "茶", "닥", "닿"]),
+    ("ko_KR.UTF-8", ["다", "다z", "㉰", "多", "㉰z", "多z", "닥", "주", "主", "主z", "죽", "줗"]),
+    ("zh_TW.UTF-8", ["﹐", "，", "﹑", "、", "﹕", "﹔", "；", "﹍", "﹎", "﹏", "～", "﹉", "︴", "a",
+                     "ㄅ", "一"]),
 ]

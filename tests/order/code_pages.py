@@ -27,6 +27,12 @@ from order_distance import Language  # noqa: E402
 FORMS = ("{}", "a{}b", "{}z", "Z{}")
 
 
+# Rows that Python's codec decodes where Windows' code page has none but its
+# user-defined characters (the private use area): Python's 950 writes ①, ⑴ and the
+# kana in C6A1-C7FC, so the two builds would be handed different characters there.
+USER_DEFINED_ROWS = {"cp950": (0xC6A1, 0xC7FC)}
+
+
 def characters(code_page: str) -> List[str]:
     """Every character the code page writes, in byte order."""
     single = [bytes([b]) for b in range(1, 0x100)]
@@ -36,7 +42,10 @@ def characters(code_page: str) -> List[str]:
     else:
         candidates = single
     out = {}
+    low, high = USER_DEFINED_ROWS.get(code_page, (1, 0))
     for raw in candidates:
+        if low <= int.from_bytes(raw, "big") <= high:
+            continue
         try:
             c = raw.decode(code_page)
         except UnicodeDecodeError:
@@ -74,8 +83,8 @@ LANGUAGES: Dict[str, Language] = {
     "cp1258": code_page_language("vi_VN.UTF-8", ("UTF-8", "CP1258")),
     "cp874": code_page_language("th_TH.UTF-8"),
     "cp932": code_page_language("ja_JP.UTF-8", ("UTF-8", "SJIS")),
-    "cp936": code_page_language("zh_CN.UTF-8", core=False),
-    "cp949": code_page_language("ko_KR.UTF-8", ("UTF-8", "CP949"), core=False),
+    "cp936": code_page_language("zh_CN.UTF-8"),
+    "cp949": code_page_language("ko_KR.UTF-8", ("UTF-8", "CP949")),
     "cp950": code_page_language("zh_TW.UTF-8", core=False),
 }
 

@@ -206,10 +206,8 @@ LANGUAGES: Dict[str, Language] = {
     "th": text_language("Thai", "th_TH.UTF-8", "th"),
     "he": text_language("Hebrew", "he_IL.UTF-8", "he"),
     "ar": text_language("Arabic", "ar_SA.UTF-8", "ar"),
-    "zh-cn": text_language("Chinese (simplified)", "zh_CN.UTF-8", "zh_CN", "manpages-zh",
-                           core=False),
-    "zh-tw": text_language("Chinese (traditional)", "zh_TW.UTF-8", "zh_TW", "manpages-zh",
-                           core=False),
+    "zh-cn": text_language("Chinese (simplified)", "zh_CN.UTF-8", "zh_CN", "manpages-zh"),
+    "zh-tw": text_language("Chinese (traditional)", "zh_TW.UTF-8", "zh_TW", "manpages-zh"),
 }
 
 # Every language's lines are to be the Windows output, byte for byte.

@@ -13,7 +13,8 @@ and writes what the Linux build needs to agree with it:
 
 - ICU tailoring rules: the default table's order where it differs from ICU's root
   order, and for each locale what still differs once ICU's own tailoring for that
-  locale is applied on top;
+  locale is applied on top (under the Chinese and Korean locales the ideographs'
+  order too, asked of Windows for every ideograph of the Basic Multilingual Plane);
 - the characters word sort weighs only as a last tie-break (hyphen, apostrophe,
   control characters), with their weights;
 - the characters whose place in that tie-break counts other than one (expansions,
@@ -77,10 +78,28 @@ SYMBOL_IDEOGRAPHS = {c for c in (bytes([0x81, t]).decode("cp932", "replace")
                                  for t in range(0x40, 0xFD) if t != 0x7F) if len(c) == 1}
 
 
+# The code pages whose locales order the ideographs their own way, each chained by
+# ideograph_rules (932's kanji have the chain of IcuText/Rules.cpp).
+IDEOGRAPHIC_CODE_PAGES = (936, 949, 950)
+
+
+def code_page_extras(code_page):
+    """The characters of a Chinese or Korean code page but its ideographs and its
+    private use area, which only the locales of that code page meet (the repertoire
+    leaves them out): the Chinese symbol rows (the small and vertical forms, the
+    parenthesized ideographs...), the Hangul syllables of the Korean extension rows."""
+    if code_page not in IDEOGRAPHIC_CODE_PAGES:
+        return []
+    trails = [t for t in range(0x40, 0xFF) if t != 0x7F]
+    return [c for c in double_byte("cp%d" % code_page, range(0x81, 0xFF), trails)
+            if not CPP.is_(c, "ideograph") and not 0xE000 <= ord(c) <= 0xF8FF]
+
+
 def repertoire():
     """Every character the Windows build can meet in an ANSI code page, but the
     ideographs (ordered by ICU's tailoring, with the chain IcuText/Rules.cpp adds
-    under ja-JP, and measured on whole word lists and the order-case table)."""
+    under ja-JP and those ideograph_rules derives under the Chinese and Korean
+    locales) and the rows only a Chinese or Korean code page has (code_page_extras)."""
     seen = {}
     for c in [chr(o) for o in range(1, 0x20) if o not in (10, 13)] + [chr(0x7F)]:
         seen.setdefault(c)
@@ -288,6 +307,11 @@ def primary_count(collator_, text):
             count += 1
 
 
+# The general categories of combining marks.
+COMBINING = (icu.UCharCategory.NON_SPACING_MARK, icu.UCharCategory.ENCLOSING_MARK,
+             icu.UCharCategory.COMBINING_SPACING_MARK)
+
+
 def is_hangul_syllable(c):
     return len(c) == 1 and 0xAC00 <= ord(c) <= 0xD7A3
 
@@ -376,17 +400,19 @@ def keep_in_place(groups, reps, expanded=frozenset()):
     weighs as several primaries (™ as t m, ⑩ as 1 0), where Windows gives one: in
     place among the single characters, they still sort among the strings their
     expansion starts with (™ before tz, ⑩ before 2), so they always move."""
-    tails, previous = [], [-1] * len(groups)
+    tails, tail_reps, previous = [], [], [-1] * len(groups)
     seen = set()
     for i in range(len(groups)):
         if reps[i] in seen or i in expanded:  # sharing an earlier group's primary: must move
             continue
         seen.add(reps[i])
-        j = bisect.bisect_left([reps[t] for t in tails], reps[i])
+        j = bisect.bisect_left(tail_reps, reps[i])
         if j == len(tails):
             tails.append(i)
+            tail_reps.append(reps[i])
         else:
             tails[j] = i
+            tail_reps[j] = reps[i]
         previous[i] = tails[j - 1] if j > 0 else -1
     kept = set()
     i = tails[-1] if tails else -1
@@ -461,8 +487,12 @@ def member_rules(group, single, ip, marks, full):
     # letters are the inherited combining diacritical marks).
     script = icu.Script.getScript(head[0]).getShortName()
     script = "Zinh" if script in ("Latn", "Grek", "Cyrl") else script
+    # Only marks ICU weighs as accents too can say where a member goes: Windows
+    # weighs the modifier letter low macron ˍ as an accent alone, which ICU gives a
+    # primary weight (under zh-TW ˉ, * with an accent, went after it, apart from *).
     by_weight = sorted((w[1][0], m) for m, w in marks.items()
-                       if len(w[1]) == 1 and mark_group(m) == script)
+                       if len(w[1]) == 1 and mark_group(m) == script and
+                       icu.Char.charType(m) in COMBINING)
     # (A mark's weight is what it gives a plain letter, whose own is 2.)
     head_weight = single[head][1][0] if len(single[head][1]) == 1 else 2
 
@@ -648,6 +678,33 @@ def mark_apart_rules(probe, name, table, rules):
             if sections(key)[0] == table.regular[x[1]][0]]
 
 
+def spacing_mark_rules(probe, name, table, rules):
+    """Characters Windows weighs as accents alone, exactly as one of the combining
+    marks, where ICU gives them a letter's weight (the modifier letter low macron ˍ
+    of code page 950, which Windows weighs as the combining macron below): each is
+    made equal to its mark. Returns the rules, and those it could not pair."""
+    c = collator(rules)
+    spacing = sorted(m for m in table.diacritic_only
+                     if icu.Char.charType(m) not in COMBINING and primary_count(c, m) > 0)
+    if not spacing:
+        return [], []
+    nfd = icu.Normalizer2.getNFDInstance()
+    marks = [chr(o) for o in range(0x300, 0x370)
+             if nfd.normalize(chr(o)) == chr(o) and primary_count(c, chr(o)) == 0]
+    keys = probe_keys(probe, name, spacing + marks)
+    by_key = {}
+    for m, k in zip(marks, keys[len(spacing):]):
+        by_key.setdefault(k, m)
+    out, unpaired = [], []
+    for m, k in zip(spacing, keys):
+        if k in by_key:
+            out.append("&" + quote(by_key[k]) + "=" + quote(m))
+        else:
+            unpaired.append("%s %s: an accent alone in Windows, a letter in ICU" % (
+                m, code_points(m)))
+    return out, unpaired
+
+
 def windows_pairs(probe, name, table):
     """Pairs of a letter and another character, and those of them Windows weighs
     otherwise than as the two characters (Hungarian cs, Danish aa); those it weighs
@@ -763,6 +820,137 @@ def apart_rules(probe, name, table, rules, pairs, windows, triples, joined=froze
                 out.append("&" + quote(head + "\u034F" + tail) + "=" + quote(text))
                 break
     return out
+
+
+# ---------------------------------------------------------------- ideographs
+
+
+def ideographs():
+    """The ideographs of the Basic Multilingual Plane, as the key maker's classes
+    have them."""
+    candidates = [chr(o) for o in range(0x3400, 0x10000) if not 0xD800 <= o < 0xE000]
+    CPP.ask_all([("class", "%X" % ord(c)) for c in candidates])
+    return [c for c in candidates if CPP.is_(c, "ideograph")]
+
+
+def ideograph_order(probe, name, unweighed):
+    """The ideographs Windows weighs under `name`, and the characters `unweighed`
+    that it weighs by their code after all else, in its order, with their weights
+    (primary, diacritic, case): the Chinese locales order the ideographs by reading
+    or by strokes, the Korean one by reading, each its own way."""
+    chars = ideographs() + [c for c in unweighed if not CPP.is_(c, "ideograph")]
+    weights = {c: tuple(sections(k)[:3]) for c, k in zip(chars, probe_keys(probe, name, chars))}
+    weighed = [c for c in chars if weights[c][0]]  # (those newer than Windows' tables weigh nothing)
+    return sorted(weighed, key=lambda c: (weights[c], ord(c))), weights
+
+
+def star_chain(anchor, steps):
+    """A rule that puts the characters of `steps` (relation, character) after
+    `anchor` in turn, a run of one relation written as one starred list: a chain of
+    thousands of ideographs stays a third the size."""
+    rule = anchor
+    for relation, run in groupby(steps, key=lambda s: s[0]):
+        run = [c for _, c in run]
+        literal = "".join(run)
+        if len(run) > 1 and all(len(c) == 1 and (icu.Char.isalpha(c) or ord(c) >= 0x10000)
+                                for c in run):
+            rule += relation + "*" + literal
+        else:
+            rule += "".join(relation + quote(c) for c in run)
+    return rule
+
+
+def ideograph_rules(probe, name, base, unweighed, order, single):
+    """Rules that put the ideographs in Windows order over the collation `base`,
+    among the characters of `order` (the table's, in Windows order, with their
+    weights in `single`), which `base` already orders: the longest run of them all
+    that ICU has in that order stays, each of the others is chained after the one
+    Windows puts before it (so the Bopomofo, which ICU puts after the ideographs,
+    move before them). ICU is given what the key maker hands it (a compatibility
+    ideograph weighed apart from its equivalent goes as a stand-in)."""
+    full_order, weights = combined_order(probe, name, unweighed, order, single)
+    CPP.icu_all(full_order)
+    text = {c: CPP.icu(c) for c in full_order}
+    primary = collator(base)
+    primary.setStrength(icu.Collator.PRIMARY)
+    full = collator(base)
+    ip = {c: primary.getSortKey(text[c]) for c in full_order}
+    ik = {c: full.getSortKey(text[c]) for c in full_order}
+    groups = [list(g) for _, g in groupby(full_order, key=lambda c: weights[c][0])]
+    reps = [ip[g[0]] for g in groups]
+    # (ICU takes no reset on a stand-in, of the private use area, and a character it
+    # weighs as several, ㈠ as ( 一 ), is out of place among the strings they start:
+    # a group such a character heads always goes into a chain; its other members do
+    # when ICU weighs them otherwise than the head. Hangul syllables are jamo
+    # sequences to ICU, whose order is the syllables', and take no rule but resets.)
+    moved = {gi for gi, g in enumerate(groups)
+             if len(g[0]) == 1 and (text[g[0]] != g[0] or (primary_count(full, g[0]) > 1 and
+                                                           not is_hangul_syllable(g[0])))}
+    kept = keep_in_place(groups, reps, moved)
+    chains = []  # [where it starts, its steps]
+    last = None  # the chain the previous group went into, if it was moved
+    for gi, g in enumerate(groups):
+        inside = [windows_relation(weights[a], weights[b]) for a, b in zip(g, g[1:])]
+        agrees = (all(ip[c] == reps[gi] for c in g) and
+                  all(icu_relation(ik[a], ik[b]) == r for (a, b), r in zip(zip(g, g[1:]), inside)))
+        if gi in kept:
+            # A chain of moved groups before a Hangul syllable goes just before it:
+            # after the syllable before them it would follow every syllable that one
+            # starts (ICU weighs 다 as its jamo, and 닥 as 다 and one more).
+            if last is not None and is_hangul_syllable(g[0]) and gi > 0:
+                last[0] = "&[before 1]" + quote(text[g[0]])
+            last = None
+            if agrees:
+                continue
+            chains.append(["&" + quote(text[g[0]]), []])
+        elif last is None:
+            chains.append([("&" + quote(text[groups[gi - 1][-1]]) if gi else
+                            "&[before 1]" + quote(text[groups[min(kept)][0]])),
+                           [("<", text[g[0]])]])
+            last = chains[-1]
+        else:
+            last[1].append(("<", text[g[0]]))
+        chains[-1][1] += [(r, text[c]) for r, c in zip(inside, g[1:])]
+    return [star_chain(anchor, s) for anchor, s in chains]
+
+
+def ideograph_contractions(probe, name, rules):
+    """Rules that part the runs of ideographs ICU's tailoring reads as one where a
+    reading depends on the next (zh-CN's 藏文, 重庆, 沈阳): Windows weighs each
+    ideograph alone. These come last, as they copy the ideographs' weights."""
+    c = collator(rules)
+    runs = sorted(s for s in c.getTailoredSet(icu.UnicodeSet())
+                  if len(s) > 1 and CPP.is_(s[0], "ideograph"))
+    if not runs:
+        return []
+    parts = sorted({x for s in runs for x in s})
+    primary = dict(zip(parts, (sections(k)[0] for k in probe_keys(probe, name, parts))))
+    CPP.icu_all(runs + parts)
+    return ["&" + quote(s[0] + "\u034F" + s[1:]) + "=" + quote(s)
+            for s, key in zip(runs, probe_keys(probe, name, runs))
+            if sections(key)[0] == b"".join(primary[x] for x in s) and
+            icu_key(c, s) != joined_key(c, s[0], s[1:])]
+
+
+def combined_order(probe, name, unweighed, order, single):
+    """The characters of `order` and the ideographs, in Windows order, with their
+    weights."""
+    ideographs_, weights = ideograph_order(probe, name, unweighed)
+    weights = {**weights, **{c: single[c] for c in order}}
+    chars = set(order) | set(ideographs_)
+    return sorted(chars, key=lambda c: (weights[c], [ord(x) for x in c])), weights
+
+
+def ideograph_mismatches(probe, name, rules, unweighed, order, single):
+    """Neighbouring characters, the ideographs among them, that ICU with `rules`
+    orders otherwise than Windows."""
+    full_order, weights = combined_order(probe, name, unweighed, order, single)
+    c = collator(rules)
+    keys = {x: icu_key(c, x) for x in full_order}
+    return ["%s %s %s %s: Windows %s, ICU %s" % (a, code_points(a), b, code_points(b), w, i)
+            for a, b in zip(full_order, full_order[1:])
+            for w, i in [(windows_relation(weights[a], weights[b]),
+                          icu_relation(keys[a], keys[b]))] if w != i]
 
 
 def code_points(text):
@@ -1077,7 +1265,13 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
         return None
     # What the Windows build can meet under this locale: its ANSI code page.
     chars = in_code_page(chars, ansi)
-    table = Table(chars, probe_keys(probe, name, chars))
+    known = set(chars)
+    chars += [c for c in code_page_extras(ansi) if c not in known]
+    keys = probe_keys(probe, name, chars)
+    table = Table(chars, keys)
+    # What Windows weighs by code after all it has weights for (the parenthesized
+    # ideographs of code page 936): ordered with the ideographs, which end in them.
+    unweighed = [c for c, k in zip(chars, keys) if sections(k)[0].startswith(b"\xfd\xff")]
     word_sort = {c: w for c, w in table.special.items() if default_table.special.get(c) != w}
     word_sort.update({c: b"\0\0" for c in default_table.special
                       if c in chars and c not in table.special})
@@ -1113,16 +1307,25 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
     with_extra, without = collator(composed(extra)), collator(base)
     if extra and all(icu_key(with_extra, c) == icu_key(without, c) for c in order):
         extra = []
+    spacing, unpaired = spacing_mark_rules(probe, name, table, composed(extra))
+    extra += spacing
+    if ansi in IDEOGRAPHIC_CODE_PAGES:
+        extra += ideograph_rules(probe, name, composed(extra), unweighed, order, single)
     marked, joined = marked_contractions(probe, name, ansi, windows)
     extra += marked
     triples = windows_triples(probe, name, windows)
     extra += apart_rules(probe, name, table, composed(extra), pairs, windows, triples, joined)
+    if ansi in IDEOGRAPHIC_CODE_PAGES:
+        extra += ideograph_contractions(probe, name, composed(extra))
     bad = mismatches(composed(extra), order, single)
     contractions = {**windows, **triples}
     # Only what the Windows build can meet under the locale: its code page's text.
     probes = {t: x for t, x in string_probes(order, contractions).items()
               if code_page_form(t, ansi) is not None}
     bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
+    bad += unpaired
+    if ansi in IDEOGRAPHIC_CODE_PAGES:
+        bad += ideograph_mismatches(probe, name, composed(extra), unweighed, order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "
               "%d pairs still differ" % (name, ansi, icu_locale, len(own), len(extra),
                                          "backwards" if backwards else "forwards", len(word_sort),

@@ -37,6 +37,8 @@ namespace {
 
 constexpr std::uint8_t kLevelSeparator = 0x01; // never a byte of a primary weight
 constexpr std::uint8_t kRunEndLower = 0x03, kRunEndHigher = 0xFF;
+// The lead byte of the primary of U+FFFE, before which ICU ends a run with no byte.
+constexpr std::uint8_t kMergeSeparator = 0x02;
 constexpr UChar kJoiner = 0x034F;
 
 std::vector<std::uint8_t> KeyOf(const UCollator* collator, const UChar* text, int32_t length) {
@@ -117,7 +119,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         if (key == nothing)
             return kIgnorableUnit;
         const std::size_t bytes = PrimaryBytes(key);
-        if (bytes == 0 || bytes > 4 || bytes == key.size() ||
+        if (bytes == 0 || bytes > 4 || bytes == key.size() || key[0] <= kMergeSeparator ||
             !std::equal(key.begin() + std::ptrdiff_t(bytes), key.end(),
                         ofLetter.begin() + std::ptrdiff_t(letterPrimary), ofLetter.end()))
             return 0;

@@ -135,8 +135,9 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         for (char16_t unit : {char16_t(pair >> 16), char16_t(pair)})
             if (units.primaries[unit] != 0 || units.accents[unit] != 0)
                 paired.push_back(unit);
-    ASSERT_GT(simple.size(), 60u);  // the ASCII letters and digits at least
-    EXPECT_GT(wide.size(), 10000u); // kana and most ideographs
+    ASSERT_GT(simple.size(), 60u); // the ASCII letters and digits at least
+    EXPECT_GT(wide.size(), 100u);  // kana at least, and where the order weighs them alike,
+                                   // the ideographs
     EXPECT_FALSE(composed.empty());
     EXPECT_FALSE(accents.empty());
     EXPECT_EQ(levels.backwards != 0,
@@ -212,6 +213,8 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
                                         joiner};
         for (int i = 0; i < 12; ++i)
             texts.push_back(randomText(around, 1 + std::size_t(i)));
+        // The lowest primary, which a run ends before with no byte of its own.
+        texts.push_back({low.front(), low.back(), u'\uFFFE', low.front()});
     }
     // Accents: among the other units, after each letter of a word, and after every
     // count of common weights, before a higher weight and before a lower one, when

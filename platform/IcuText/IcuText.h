@@ -217,23 +217,33 @@ ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 // ---------------------------------------------------------------- simple units
 
 // ICU's own call costs some two thousand instructions for a line of a few words, most
-// of a short run; most lines of Latin, Greek and Cyrillic text are made of units that
-// ICU weighs each as one collation element of the common secondary and tertiary
-// weights, and of accents that only add a secondary weight, whose key is plain to
-// write: the primaries, lead bytes compressed as ICU compresses them, the accents'
-// weights between runs of common weights, and a tertiary level that depends on the
-// count of units alone. The key maker writes those keys itself (AppendSimpleKey),
-// byte for byte what ICU writes, and hands ICU every other text. What it goes by is
-// found by asking ICU when the program is built (FindSimpleUnits), beside the compiled
-// rules, so that a run spends nothing on it; a run whose ICU is not the one the table
-// was found with, or that compiles the rules itself, has none.
+// of a short run; most lines of Latin, Greek and Cyrillic text, and of Japanese and
+// Chinese text as the key maker hands it to ICU, are made of units that ICU weighs each
+// as one collation element of the common secondary and tertiary weights, and of accents
+// that only add a secondary weight, whose key is plain to write: the primaries, lead
+// bytes compressed as ICU compresses them, the accents' weights between runs of common
+// weights, and a tertiary level that depends on the count of units alone. The key maker
+// writes those keys itself (AppendSimpleKey), byte for byte what ICU writes, and hands
+// ICU every other text. What it goes by is found by asking ICU when the program is
+// built (FindSimpleUnits), beside the compiled rules, so that a run spends nothing on
+// it; a run whose ICU is not the one the table was found with, or that compiles the
+// rules itself, has none.
 constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
-constexpr std::size_t kSimpleKeyUnits = 256;    // the longest text whose key is written
-constexpr std::uint32_t kIgnorableUnit = 1;     // no primary ICU writes is this low
+// Past it, the units of Japanese and Chinese text (kana, CJK punctuation, the common
+// ideographs, full-width forms) are found too, in blocks of 256 units that orders
+// share where they weigh a block alike: most orders weigh the ideographs as the
+// default table does.
+constexpr std::size_t kSimpleBlockUnits = 256;
+constexpr bool IsWideSimpleBlock(std::size_t block) {
+    return block == 0x30 || (block >= 0x4E && block <= 0x9F) || block == 0xFF;
+}
+constexpr std::size_t kSimpleKeyUnits = 256; // the longest text whose key is written
+constexpr std::uint32_t kIgnorableUnit = 1;  // no primary ICU writes is this low
 enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
     kStartsAccentPair = 4,    // and one of them goes on with an accent
+    kMarkShift = 3,           // from here up, a composed unit's place in markWeights
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
 // without padding, so that the compile tool finds equal tables by their bytes. The
@@ -260,6 +270,21 @@ struct SimpleUnits {
     // the binary they go with holds the collator's version, and within one major
     // version ICU's root, which has to match it, does not change.
     std::uint8_t icu[4];
+    // Of each block of units past kSimpleUnitRange, 1 and more for the block of
+    // SimpleBlocks at that place less one, 0 where none of its units is simple.
+    std::uint16_t blocks[0x10000 / kSimpleBlockUnits];
+    // The accents' weights of the composed units, by their flags >> kMarkShift; the
+    // first is 0, for the units that are none.
+    static constexpr std::size_t kMostMarks = 32;
+    std::uint16_t markWeights[kMostMarks];
+};
+// The units of a block past kSimpleUnitRange: simple units, none of them an accent
+// nor of a combining class but the composed ones, and none part of a pair. A composed
+// unit is a simple unit and an accent, which ICU weighs as the two (kana with a voiced
+// mark): the letter's primary, and flags with kStartsAccentPair and the accent's place.
+struct SimpleBlock {
+    std::uint32_t primaries[kSimpleBlockUnits]; // as SimpleUnits has them
+    std::uint8_t flags[kSimpleBlockUnits];
 };
 // And the levels after the primaries, which few orders have otherwise than most:
 struct SimpleLevels {
@@ -285,12 +310,14 @@ struct SimpleLevels {
 struct SimpleTables {
     const SimpleUnits* units = nullptr; // null for none
     const SimpleLevels* levels = nullptr;
+    const SimpleBlock* blocks = nullptr; // what units->blocks counts in
 };
 
-// What the build finds out, for the compile tool to write; false where the collator
-// has no simple units or more than the tables hold. Takes some milliseconds.
+// What the build finds out, for the compile tool to write, the blocks as
+// units.blocks counts them; false where the collator has no simple units or more
+// than the tables hold. Takes some milliseconds.
 bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels& levels,
-                     UErrorCode& status);
+                     std::vector<SimpleBlock>& blocks, UErrorCode& status);
 
 // The tables, where they were found for the collator's version; else none.
 SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator);

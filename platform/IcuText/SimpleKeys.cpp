@@ -7,7 +7,9 @@
 // combining class, and part of no contraction or prefix mapping but where the units
 // of the pair that starts one meet. An accent is a unit of a combining class that
 // ICU weighs as one element with a secondary weight alone and the common tertiary
-// weight. ICU writes a key level by level:
+// weight. Past the first range, where the key maker hands ICU kana as full-size
+// hiragana, a composed unit (kana with a voiced mark) is weighed as its letter and its
+// accent, which is how ICU weighs it. ICU writes a key level by level:
 // - the primaries, each lead byte left out where it is the lead byte of the primary
 //   that began the run and that lead byte is compressible, a run ended by 03 or FF as
 //   the primary after it is lower or higher than the one that began it;
@@ -26,6 +28,7 @@
 #include <string>
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/uset.h>
 #include <unicode/utf16.h>
 #include <unicode/uversion.h>
@@ -35,6 +38,8 @@ namespace {
 
 constexpr std::uint8_t kLevelSeparator = 0x01; // never a byte of a primary weight
 constexpr std::uint8_t kRunEndLower = 0x03, kRunEndHigher = 0xFF;
+// The lead byte of the primary of U+FFFE, before which ICU ends a run with no byte.
+constexpr std::uint8_t kMergeSeparator = 0x02;
 constexpr UChar kJoiner = 0x034F;
 
 std::vector<std::uint8_t> KeyOf(const UCollator* collator, const UChar* text, int32_t length) {
@@ -51,12 +56,16 @@ std::size_t PrimaryBytes(const std::vector<std::uint8_t>& key) {
 } // namespace
 
 bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels& levels,
-                     UErrorCode& status) {
+                     std::vector<SimpleBlock>& blocks, UErrorCode& status) {
     units = {};
     levels = {};
+    blocks.clear();
     if (U_FAILURE(status))
         return false;
     std::vector<std::uint32_t> pairs;
+    // The contractions and prefix mappings whose first two units are not both in the
+    // range, which the blocks past it keep apart otherwise.
+    std::vector<std::u16string> wideStrings;
     USet* strings = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator, strings, nullptr, true, &status);
     UChar text[64];
@@ -65,9 +74,12 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         UErrorCode itemStatus = U_ZERO_ERROR;
         const int32_t length = uset_getItem(strings, item, &start, &end, text, 64, &itemStatus);
         // A pair out of the range, or a surrogate, is never met in a simple text.
-        if (U_FAILURE(itemStatus) || length < 2 || text[0] >= kSimpleUnitRange ||
-            text[1] >= kSimpleUnitRange)
+        if (U_FAILURE(itemStatus) || length < 2)
             continue;
+        if (text[1] >= kSimpleUnitRange || text[0] >= kSimpleUnitRange) {
+            wideStrings.emplace_back(reinterpret_cast<const char16_t*>(text), std::size_t(length));
+            continue;
+        }
         pairs.push_back(std::uint32_t(text[0]) << 16 | text[1]);
     }
     uset_close(strings);
@@ -90,6 +102,33 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
     levels.commonSecondary = std::uint32_t(ofLetter[letterPrimary + 1]) << 8;
     const auto letterTertiaries = ofLetter.begin() + std::ptrdiff_t(letterPrimary + 2);
     levels.backwards = ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
+    // An accent's secondary weight (0 for none, or the common weight), from its key:
+    // 01, the weight of one or two bytes, the tertiaries.
+    const auto accentWeight = [&](const std::vector<std::uint8_t>& key) -> std::uint32_t {
+        if (key.size() < 2 || key[0] != kLevelSeparator)
+            return 0;
+        const auto separator = std::find(key.begin() + 1, key.end(), kLevelSeparator);
+        const std::size_t bytes = std::size_t(separator - key.begin()) - 1;
+        if (bytes == 0 || bytes > 2 ||
+            !std::equal(separator, key.end(), letterTertiaries, ofLetter.end()))
+            return 0;
+        return std::uint32_t(key[1]) << 8 | (bytes == 2 ? key[2] : 0u);
+    };
+    // A letter's primary from its key, kIgnorableUnit for none, 0 where it weighs
+    // otherwise.
+    const auto primaryOf = [&](const std::vector<std::uint8_t>& key) -> std::uint32_t {
+        if (key == nothing)
+            return kIgnorableUnit;
+        const std::size_t bytes = PrimaryBytes(key);
+        if (bytes == 0 || bytes > 4 || bytes == key.size() || key[0] <= kMergeSeparator ||
+            !std::equal(key.begin() + std::ptrdiff_t(bytes), key.end(),
+                        ofLetter.begin() + std::ptrdiff_t(letterPrimary), ofLetter.end()))
+            return 0;
+        std::uint32_t primary = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            primary = primary << 8 | (i < bytes ? key[i] : 0u);
+        return primary;
+    };
     for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
         if (U16_IS_SURROGATE(unit))
             continue;
@@ -99,41 +138,19 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
             std::uint8_t(u_getIntPropertyValue(unit, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS));
         const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
         if (u_getCombiningClass(unit) != 0) {
-            // An accent: 01, its secondary weight of one or two bytes, the tertiaries.
-            if (key.size() < 2 || key[0] != kLevelSeparator)
-                continue;
-            const auto separator = std::find(key.begin() + 1, key.end(), kLevelSeparator);
-            const std::size_t bytes = std::size_t(separator - key.begin()) - 1;
-            if (bytes == 0 || bytes > 2 ||
-                !std::equal(separator, key.end(), letterTertiaries, ofLetter.end()))
-                continue;
-            const std::uint32_t weight = std::uint32_t(key[1]) << 8 | (bytes == 2 ? key[2] : 0u);
-            if (weight != levels.commonSecondary)
+            if (const std::uint32_t weight = accentWeight(key);
+                weight != 0 && weight != levels.commonSecondary)
                 units.accents[unit] = std::uint16_t(weight);
             continue;
         }
-        if (levels.leadClasses[unit] != 0)
-            continue;
-        if (key == nothing) {
-            units.primaries[unit] = kIgnorableUnit;
-            continue;
-        }
-        const std::size_t bytes = PrimaryBytes(key);
-        if (bytes == 0 || bytes > 4 || bytes == key.size() ||
-            !std::equal(key.begin() + std::ptrdiff_t(bytes), key.end(),
-                        ofLetter.begin() + std::ptrdiff_t(letterPrimary), ofLetter.end()))
-            continue;
-        std::uint32_t primary = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            primary = primary << 8 | (i < bytes ? key[i] : 0u);
-        units.primaries[unit] = primary;
+        if (levels.leadClasses[unit] == 0)
+            units.primaries[unit] = primaryOf(key);
     }
     // Whether a lead byte is compressible: the unit twice, or with the joiner between
-    // where the two would be a pair, gives its lead byte once or twice.
+    // where the two would be a pair, gives its lead byte once or twice. False where it
+    // is neither, which leaves the unit to ICU.
     const bool joinerIgnorable = units.primaries[kJoiner] == kIgnorableUnit;
-    for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
-        if (units.primaries[unit] <= kIgnorableUnit)
-            continue;
+    const auto findCompressible = [&](UChar unit, std::uint8_t& flags) {
         const bool apart = pair(unit, unit);
         const UChar twice[3] = {unit, apart ? kJoiner : unit, unit};
         const std::vector<std::uint8_t> one = KeyOf(collator, &unit, 1);
@@ -146,12 +163,14 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         const std::vector<std::uint8_t> primaries(two.begin(),
                                                   two.begin() + std::ptrdiff_t(PrimaryBytes(two)));
         if (apart && !joinerIgnorable)
+            return false;
+        if (primaries == compressed)
+            flags |= kCompressiblePrimary;
+        return primaries == compressed || primaries == whole;
+    };
+    for (UChar unit = 0; unit < kSimpleUnitRange; ++unit)
+        if (units.primaries[unit] > kIgnorableUnit && !findCompressible(unit, units.flags[unit]))
             units.primaries[unit] = 0;
-        else if (primaries == compressed)
-            units.flags[unit] |= kCompressiblePrimary;
-        else if (primaries != whole)
-            units.primaries[unit] = 0;
-    }
     // Only pairs of units that are all simple, ignorable or accents need looking for: at
     // any other unit the key is ICU's anyway. A pair that goes on with an accent may
     // reach past other accents to it.
@@ -221,6 +240,86 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         size += bytes - weightBytes;
     }
     levels.higherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+
+    // The blocks past the range: letters of no combining class, and the units that are
+    // one of them and an accent, which ICU weighs as it weighs the two.
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    for (std::size_t block = kSimpleUnitRange / kSimpleBlockUnits;
+         U_SUCCESS(status) && block < std::size(units.blocks); ++block) {
+        if (!IsWideSimpleBlock(block))
+            continue;
+        SimpleBlock found{};
+        bool any = false;
+        const auto simple = [&](UChar unit) {
+            return u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) == 0 &&
+                   u_getIntPropertyValue(unit, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS) == 0;
+        };
+        for (std::size_t low = 0; low < kSimpleBlockUnits; ++low) {
+            const UChar unit = UChar(block * kSimpleBlockUnits + low);
+            if (!simple(unit))
+                continue;
+            std::uint32_t primary = primaryOf(KeyOf(collator, &unit, 1));
+            if (primary > kIgnorableUnit && !findCompressible(unit, found.flags[low]))
+                primary = 0;
+            found.primaries[low] = primary;
+            any = any || primary != 0;
+        }
+        for (std::size_t low = 0; low < kSimpleBlockUnits && units.accents[higher] != 0; ++low) {
+            // A composed unit: its decomposition a letter of the block and an accent
+            // (none where no accent is written, higher being 0).
+            const UChar unit = UChar(block * kSimpleBlockUnits + low);
+            UChar parts[4];
+            UErrorCode partStatus = U_ZERO_ERROR;
+            if (found.primaries[low] != 0 ||
+                u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0 ||
+                unorm2_getDecomposition(nfd, unit, parts, 4, &partStatus) != 2 ||
+                U_FAILURE(partStatus) || parts[0] / kSimpleBlockUnits != block ||
+                found.primaries[parts[0] % kSimpleBlockUnits] <= kIgnorableUnit ||
+                u_getCombiningClass(parts[1]) == 0 ||
+                KeyOf(collator, &unit, 1) != KeyOf(collator, parts, 2))
+                continue;
+            const std::uint32_t weight = accentWeight(KeyOf(collator, parts + 1, 1));
+            std::uint16_t* const marks = std::begin(units.markWeights) + 1;
+            std::uint16_t* const mark =
+                std::find_if(marks, std::end(units.markWeights),
+                             [&](std::uint16_t known) { return known == weight || known == 0; });
+            if (weight == 0 || weight == levels.commonSecondary ||
+                mark == std::end(units.markWeights))
+                continue;
+            *mark = std::uint16_t(weight);
+            found.primaries[low] = found.primaries[parts[0] % kSimpleBlockUnits];
+            found.flags[low] =
+                std::uint8_t(found.flags[parts[0] % kSimpleBlockUnits] | kStartsAccentPair |
+                             (mark - std::begin(units.markWeights)) << kMarkShift);
+        }
+        if (!any)
+            continue;
+        blocks.push_back(found);
+        units.blocks[block] = std::uint16_t(blocks.size());
+    }
+    // ICU weighs a text that holds not all the units of a contraction or prefix
+    // mapping as it weighs them one by one: of each whose units are all simple, the
+    // last past the range is left to ICU. (Mostly a mark that a prefix mapping weighs
+    // after kana; the others hold a unit that is never simple.)
+    const auto wideAt = [&](UChar unit) -> SimpleBlock* {
+        const std::uint16_t block = units.blocks[unit / kSimpleBlockUnits];
+        return block == 0 ? nullptr : &blocks[block - 1u];
+    };
+    const auto simpleUnit = [&](UChar unit) {
+        if (unit < kSimpleUnitRange)
+            return units.primaries[unit] != 0 || units.accents[unit] != 0;
+        const SimpleBlock* block = wideAt(unit);
+        return block != nullptr && block->primaries[unit % kSimpleBlockUnits] != 0;
+    };
+    for (const std::u16string& string : wideStrings) {
+        if (!std::all_of(string.begin(), string.end(), simpleUnit))
+            continue;
+        const UChar last = *std::find_if(string.rbegin(), string.rend(),
+                                         [](char16_t unit) { return unit >= kSimpleUnitRange; });
+        SimpleBlock& block = *wideAt(last);
+        block.primaries[last % kSimpleBlockUnits] = 0;
+        block.flags[last % kSimpleBlockUnits] = 0;
+    }
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
@@ -273,10 +372,50 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
     std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
     std::uint8_t before = 0;                         // the flags of the unit before
     std::uint8_t trailClass = 0;                     // of the unit before
+    // A letter's primary, and the common weights it adds to the levels after.
+    const auto putPrimary = [&](std::uint32_t primary, std::uint8_t flags) {
+        ++count;
+        ++commons;
+        const std::uint8_t lead = std::uint8_t(primary >> 24);
+        if ((flags & kCompressiblePrimary) == 0 || lead != run >> 24) {
+            if (run != 0)
+                *at++ = primary < run ? kRunEndLower : kRunEndHigher;
+            *at++ = lead;
+            run = (flags & kCompressiblePrimary) != 0 ? primary : 0;
+        }
+        if (const std::uint8_t second = std::uint8_t(primary >> 16); second != 0) {
+            *at++ = second;
+            if (const std::uint8_t third = std::uint8_t(primary >> 8); third != 0) {
+                *at++ = third;
+                if (const std::uint8_t fourth = std::uint8_t(primary); fourth != 0)
+                    *at++ = fourth;
+            }
+        }
+    };
     for (std::size_t i = 0; i < length; ++i) {
         const UChar unit = text[i];
-        if (unit >= kSimpleUnitRange)
-            return false;
+        if (unit >= kSimpleUnitRange) {
+            // A letter of a block past the range, or one and its accent; it is part of
+            // no pair, and what ICU would reorder is after an accent alone.
+            const std::uint16_t index = units.blocks[unit / kSimpleBlockUnits];
+            if (index == 0)
+                return false;
+            const SimpleBlock& block = tables.blocks[index - 1];
+            const std::size_t low = unit % kSimpleBlockUnits;
+            const std::uint32_t primary = block.primaries[low];
+            if (primary == 0)
+                return false;
+            before = block.flags[low];
+            trailClass = 0;
+            if (primary != kIgnorableUnit)
+                putPrimary(primary, before);
+            if (const std::uint16_t mark = units.markWeights[before >> kMarkShift]; mark != 0) {
+                weights[accents] = mark;
+                runs[accents++] = std::uint16_t(commons);
+                commons = 0;
+            }
+            continue;
+        }
         const std::uint32_t primary = units.primaries[unit];
         if (primary == 0) {
             // An accent; after a unit that starts a pair with one, or out of canonical
@@ -301,24 +440,12 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
         trailClass = levels.trailClasses[unit];
         if (primary == kIgnorableUnit)
             continue;
-        ++count;
-        ++commons;
-        const std::uint8_t lead = std::uint8_t(primary >> 24);
-        if ((flags & kCompressiblePrimary) == 0 || lead != run >> 24) {
-            if (run != 0)
-                *at++ = primary < run ? kRunEndLower : kRunEndHigher;
-            *at++ = lead;
-            run = (flags & kCompressiblePrimary) != 0 ? primary : 0;
-        }
-        if (const std::uint8_t second = std::uint8_t(primary >> 16); second != 0) {
-            *at++ = second;
-            if (const std::uint8_t third = std::uint8_t(primary >> 8); third != 0) {
-                *at++ = third;
-                if (const std::uint8_t fourth = std::uint8_t(primary); fourth != 0)
-                    *at++ = fourth;
-            }
-        }
+        putPrimary(primary, flags);
     }
+    // A composed unit counts twice in the levels after the primaries, which go as far as
+    // kSimpleKeyUnits.
+    if (count + accents > kSimpleKeyUnits)
+        return false;
     const std::size_t primaryBytes = std::size_t(at - bytes);
     const std::size_t start = out.size();
     if (accents == 0) {

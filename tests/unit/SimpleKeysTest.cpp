@@ -2,12 +2,14 @@
 // every order, byte for byte the keys ICU makes, for texts made to reach each of ICU's
 // rules (lead bytes compressed and runs ended both ways, repeated units, contractions'
 // letters, the joiner, accents after runs of every length, lengths up to past the
-// longest written).
+// longest written), over Latin, Greek and Cyrillic and over kana and ideographs, apart
+// and mixed.
 #include "IcuText/IcuText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 namespace {
 
@@ -27,9 +30,11 @@ using platform::icu_text::FoundWithRunningIcu;
 using platform::icu_text::KeyMaker;
 using platform::icu_text::kIgnorableUnit;
 using platform::icu_text::kLocaleOrders;
+using platform::icu_text::kSimpleBlockUnits;
 using platform::icu_text::kSimpleKeyUnits;
 using platform::icu_text::kSimpleUnitRange;
 using platform::icu_text::LocaleOrder;
+using platform::icu_text::SimpleBlock;
 using platform::icu_text::SimpleUnits;
 
 std::vector<const LocaleOrder*> AllOrders() {
@@ -89,26 +94,55 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     const platform::icu_text::SimpleLevels& levels = *icu.tables.levels;
     const std::span<const std::uint32_t> pairs(units.pairs, units.pairCount);
 
+    // Where a unit past the first range is found, if anywhere.
+    const auto wideEntry = [&](char16_t unit) -> const SimpleBlock* {
+        const std::uint16_t block = units.blocks[unit / kSimpleBlockUnits];
+        return unit < kSimpleUnitRange || block == 0 ? nullptr : &icu.tables.blocks[block - 1];
+    };
+    const auto primaryOf = [&](char16_t unit) -> std::uint32_t {
+        const SimpleBlock* block = wideEntry(unit);
+        return unit < kSimpleUnitRange ? units.primaries[unit]
+               : block == nullptr      ? 0
+                                       : block->primaries[unit % kSimpleBlockUnits];
+    };
+    const auto flagsOf = [&](char16_t unit) -> std::uint8_t {
+        const SimpleBlock* block = wideEntry(unit);
+        return unit < kSimpleUnitRange ? units.flags[unit]
+               : block == nullptr      ? 0
+                                       : block->flags[unit % kSimpleBlockUnits];
+    };
+    const auto markOf = [&](char16_t unit) -> std::uint16_t {
+        return unit < kSimpleUnitRange
+                   ? 0
+                   : units.markWeights[flagsOf(unit) >> platform::icu_text::kMarkShift];
+    };
+
     // The simple units, those of each lead byte in order of their primaries, and the
-    // accents.
-    std::vector<char16_t> simple, paired, accents;
+    // accents; past the first range, the letters and the composed units.
+    std::vector<char16_t> simple, paired, accents, wide, composed;
     std::map<std::uint8_t, std::vector<char16_t>> byLead;
-    for (char16_t unit = 0; unit < kSimpleUnitRange; ++unit) {
-        if (units.primaries[unit] > kIgnorableUnit) {
-            simple.push_back(unit);
-            byLead[std::uint8_t(units.primaries[unit] >> 24)].push_back(unit);
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        const char16_t unit = char16_t(code);
+        if (markOf(unit) != 0) {
+            composed.push_back(unit);
+        } else if (primaryOf(unit) > kIgnorableUnit) {
+            (unit < kSimpleUnitRange ? simple : wide).push_back(unit);
+            byLead[std::uint8_t(primaryOf(unit) >> 24)].push_back(unit);
         }
-        if (units.accents[unit] != 0)
+        if (unit < kSimpleUnitRange && units.accents[unit] != 0)
             accents.push_back(unit);
     }
     for (auto& [lead, group] : byLead)
         std::sort(group.begin(), group.end(),
-                  [&](char16_t a, char16_t b) { return units.primaries[a] < units.primaries[b]; });
+                  [&](char16_t a, char16_t b) { return primaryOf(a) < primaryOf(b); });
     for (std::uint32_t pair : pairs)
         for (char16_t unit : {char16_t(pair >> 16), char16_t(pair)})
             if (units.primaries[unit] != 0 || units.accents[unit] != 0)
                 paired.push_back(unit);
     ASSERT_GT(simple.size(), 60u); // the ASCII letters and digits at least
+    EXPECT_GT(wide.size(), 100u);  // kana at least, and where the order weighs them alike,
+                                   // the ideographs
+    EXPECT_FALSE(composed.empty());
     EXPECT_FALSE(accents.empty());
     EXPECT_EQ(levels.backwards != 0,
               ucol_getAttribute(icu.collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON);
@@ -133,6 +167,46 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         texts.push_back(randomText(withJoiner, length));
     for (std::size_t length = kSimpleKeyUnits - 2; length <= kSimpleKeyUnits + 2; ++length)
         texts.push_back(randomText(simple, length));
+    // Kana and ideographs, alone and among the others, and the composed units (letters
+    // with a voiced mark) among them, before accents and in texts long enough that
+    // their marks take the levels past the longest written.
+    std::vector<char16_t> mixed = withJoiner;
+    mixed.insert(mixed.end(), wide.begin(), wide.end());
+    mixed.insert(mixed.end(), composed.begin(), composed.end());
+    if (!wide.empty()) {
+        for (std::size_t length = 0; length <= 200; ++length) {
+            texts.push_back(randomText(wide, length));
+            texts.push_back(randomText(mixed, length));
+        }
+        for (std::size_t length = kSimpleKeyUnits - 2; length <= kSimpleKeyUnits + 2; ++length)
+            texts.push_back(randomText(wide, length));
+        // Every unit but the ideographs alone, twice, and before the next one.
+        std::vector<char16_t> each = composed;
+        std::copy_if(wide.begin(), wide.end(), std::back_inserter(each),
+                     [](char16_t unit) { return unit < 0x4E00 || unit >= 0xA000; });
+        std::sort(each.begin(), each.end());
+        for (std::size_t i = 0; i < each.size(); ++i) {
+            const char16_t unit = each[i];
+            const char16_t next = each[(i + 1) % each.size()];
+            for (const std::u16string& text :
+                 {std::u16string(1, unit), std::u16string(2, unit), std::u16string{unit, next}})
+                texts.push_back(text);
+        }
+    }
+    if (!composed.empty()) {
+        std::vector<char16_t> kana = composed;
+        kana.insert(kana.end(), wide.begin(), wide.begin() + std::ptrdiff_t(wide.size() / 8));
+        for (std::size_t length = 0; length <= 60; ++length)
+            texts.push_back(randomText(kana, length));
+        for (std::size_t length : {kSimpleKeyUnits / 2 - 1, kSimpleKeyUnits / 2,
+                                   kSimpleKeyUnits / 2 + 1, kSimpleKeyUnits - 1})
+            texts.push_back(randomText(composed, length));
+        for (std::size_t count = 0; count < 160; count += 1 + count / 8)
+            texts.push_back(randomText(simple, count) + pick(composed) +
+                            randomText(wide, count % 30));
+        for (int i = 0; i < 40 && !accents.empty(); ++i)
+            texts.push_back(randomText(kana, std::size_t(i % 5)) + pick(composed) + pick(accents));
+    }
     // Across each boundary of lead bytes: the last units of one lead and the first of
     // the next, with units of other leads and the joiner between them.
     for (auto at = byLead.begin(); at != byLead.end() && std::next(at) != byLead.end(); ++at) {
@@ -143,12 +217,14 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
                                         joiner};
         for (int i = 0; i < 12; ++i)
             texts.push_back(randomText(around, 1 + std::size_t(i)));
+        // The lowest primary, which a run ends before with no byte of its own.
+        texts.push_back({low.front(), low.back(), u'\uFFFE', low.front()});
     }
     // Accents: among the other units, after each letter of a word, and after every
     // count of common weights, before a higher weight and before a lower one, when
     // the order has one.
     if (!accents.empty()) {
-        std::vector<char16_t> withAccents = withJoiner;
+        std::vector<char16_t> withAccents = mixed;
         withAccents.insert(withAccents.end(), accents.begin(), accents.end());
         for (std::size_t length = 0; length <= 120; ++length)
             texts.push_back(randomText(withAccents, length));
@@ -194,6 +270,26 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
               u"aa" + pair.substr(1) + u"aa", std::u16string(u"haar") + pair})
             texts.push_back(text);
     }
+    // The contractions and prefix mappings that reach past the first range (kana and the
+    // marks after them, mostly), alone and among letters.
+    USet* strings = uset_openEmpty();
+    ucol_getContractionsAndExpansions(icu.collator, strings, nullptr, true, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    for (int32_t item = 0; item < uset_getItemCount(strings); ++item) {
+        UChar32 start, end;
+        char16_t text[64];
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(strings, item, &start, &end,
+                                            reinterpret_cast<UChar*>(text), 64, &itemStatus);
+        const std::u16string string(text, std::size_t(U_SUCCESS(itemStatus) ? length : 0));
+        if (string.size() < 2 || std::all_of(string.begin(), string.end(),
+                                             [](char16_t unit) { return unit < kSimpleUnitRange; }))
+            continue;
+        texts.push_back(string);
+        if (!wide.empty())
+            texts.push_back(pick(wide) + string + pick(wide));
+    }
+    uset_close(strings);
     if (!paired.empty()) {
         std::vector<char16_t> letters = paired;
         letters.push_back(joiner);
@@ -203,20 +299,26 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
 
     // Only the texts too long, those that hold a unit that is not simple and those where
     // the units of a pair meet are left to ICU.
+    // Or those whose composed units take the levels past the longest written.
     const auto leftToIcu = [&](const std::u16string& text) {
         if (text.size() > kSimpleKeyUnits)
             return true;
+        std::size_t weights = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char16_t unit = text[i];
-            if (unit >= kSimpleUnitRange ||
-                (units.primaries[unit] == 0 && units.accents[unit] == 0))
+            const bool accent = unit < kSimpleUnitRange && units.accents[unit] != 0;
+            if (primaryOf(unit) == 0 && !accent)
                 return true;
+            weights += (primaryOf(unit) > kIgnorableUnit || accent) + (markOf(unit) != 0);
             // An accent after a unit that starts a pair with one, or out of order.
-            if (i > 0 && units.accents[unit] != 0 &&
-                ((units.flags[text[i - 1]] & platform::icu_text::kStartsAccentPair) != 0 ||
-                 levels.leadClasses[unit] < levels.trailClasses[text[i - 1]]))
+            if (i > 0 && accent &&
+                ((flagsOf(text[i - 1]) & platform::icu_text::kStartsAccentPair) != 0 ||
+                 (text[i - 1] < kSimpleUnitRange &&
+                  levels.leadClasses[unit] < levels.trailClasses[text[i - 1]])))
                 return true;
         }
+        if (weights > kSimpleKeyUnits)
+            return true;
         for (std::size_t i = 1; i < text.size(); ++i)
             if (std::binary_search(pairs.begin(), pairs.end(),
                                    std::uint32_t(text[i - 1]) << 16 | text[i]))
@@ -253,7 +355,7 @@ TEST(SimpleKeys, LeaveTheRestToIcu) {
     const Collators icu(nullptr);
     ASSERT_NE(icu.tables.units, nullptr);
     for (const std::u16string& text :
-         {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u00DF"), std::u16string(u"a\u3042"),
+         {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u00DF"), std::u16string(u"a\uAC00"),
           std::u16string(u"\U00020B9F"), std::u16string(kSimpleKeyUnits + 1, u'a')}) {
         std::vector<std::uint8_t> key;
         EXPECT_FALSE(AppendSimpleKey(icu.tables, reinterpret_cast<const UChar*>(text.data()),

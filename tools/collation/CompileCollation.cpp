@@ -30,6 +30,7 @@ using platform::icu_text::kLocaleOrders;
 using platform::icu_text::kSimpleKeyUnits;
 using platform::icu_text::LocaleOrder;
 using platform::icu_text::OpenRules;
+using platform::icu_text::SimpleBlock;
 using platform::icu_text::SimpleLevels;
 using platform::icu_text::SimpleUnits;
 
@@ -44,6 +45,7 @@ struct Compiled {
     bool hasSimpleUnits = false;
     std::unique_ptr<SimpleUnits> simpleUnits = std::make_unique<SimpleUnits>();
     std::unique_ptr<SimpleLevels> simpleLevels = std::make_unique<SimpleLevels>();
+    std::vector<SimpleBlock> simpleBlocks = {}; // as simpleUnits->blocks counts them
 };
 
 // A C++ literal of UTF-16 text, every unit past ASCII written as its code.
@@ -93,8 +95,8 @@ Compiled Compile(const LocaleOrder* order) {
     ucol_cloneBinary(collator, binary.data(), size, &status);
     std::u16string cased = platform::icu_text::CasedContractions(collator, status);
     Compiled compiled{binary, cased};
-    compiled.hasSimpleUnits = platform::icu_text::FindSimpleUnits(collator, *compiled.simpleUnits,
-                                                                  *compiled.simpleLevels, status);
+    compiled.hasSimpleUnits = platform::icu_text::FindSimpleUnits(
+        collator, *compiled.simpleUnits, *compiled.simpleLevels, compiled.simpleBlocks, status);
     ucol_close(collator);
     if (U_FAILURE(status))
         Fail(name, status);
@@ -113,7 +115,8 @@ template <typename Number> std::string Numbers(const Number* numbers, std::size_
 }
 
 static_assert(std::has_unique_object_representations_v<SimpleUnits> &&
-                  std::has_unique_object_representations_v<SimpleLevels>,
+                  std::has_unique_object_representations_v<SimpleLevels> &&
+                  std::has_unique_object_representations_v<SimpleBlock>,
               "compared by their bytes");
 
 // The tables as C++ initializers.
@@ -124,7 +127,13 @@ std::string Initializer(const SimpleUnits& units) {
     text += Numbers(units.accents, std::size(units.accents)) + ",\n";
     text += Numbers(units.flags, std::size(units.flags)) + ",\n";
     text += Numbers(units.version, std::size(units.version)) + ",\n";
-    return text + Numbers(units.icu, std::size(units.icu)) + "}";
+    text += Numbers(units.icu, std::size(units.icu)) + ",\n";
+    text += Numbers(units.blocks, std::size(units.blocks)) + ",\n";
+    return text + Numbers(units.markWeights, std::size(units.markWeights)) + "}";
+}
+std::string Initializer(const SimpleBlock& block) {
+    return "{" + Numbers(block.primaries, std::size(block.primaries)) + ",\n" +
+           Numbers(block.flags, std::size(block.flags)) + "}";
 }
 std::string Initializer(const SimpleLevels& levels) {
     std::string text = "{";
@@ -190,9 +199,17 @@ int main(int argc, char** argv) {
     // The tables of simple units and levels, each distinct one once.
     std::vector<std::unique_ptr<SimpleUnits>> unitTables;
     std::vector<std::unique_ptr<SimpleLevels>> levelTables;
+    std::vector<std::unique_ptr<SimpleBlock>> blockTables;
     for (const LocaleOrder* order : orders) {
         Compiled compiled = Compile(order);
         std::string tables = "-1, -1";
+        // The order's blocks as the shared ones count them, before its units are
+        // compared with the others'.
+        for (std::uint16_t& block : compiled.simpleUnits->blocks)
+            if (block != 0) {
+                auto found = std::make_unique<SimpleBlock>(compiled.simpleBlocks[block - 1u]);
+                block = std::uint16_t(IndexIn(blockTables, found) + 1);
+            }
         if (compiled.hasSimpleUnits)
             tables = std::to_string(IndexIn(unitTables, compiled.simpleUnits)) + ", " +
                      std::to_string(IndexIn(levelTables, compiled.simpleLevels));
@@ -229,6 +246,12 @@ int main(int argc, char** argv) {
     source << "};\nconstexpr SimpleLevels kSimpleLevels[] = {\n";
     for (const auto& table : levelTables)
         source << Initializer(*table) << ",\n";
+    source << "};\n// The blocks of units past the first ones, which the orders share.\n"
+              "constexpr SimpleBlock kSimpleBlocks[] = {\n";
+    for (const auto& table : blockTables)
+        source << Initializer(*table) << ",\n";
+    if (blockTables.empty())
+        source << "{},\n";
     source << "};\n\n} // namespace\n\n"
            << "CompiledOrder CompiledOrderNamed(std::string_view name) {\n"
               "    for (const Compiled& compiled : kCompiled)\n"
@@ -239,7 +262,7 @@ int main(int argc, char** argv) {
               "                    compiled.letters,\n"
               "                    compiled.simpleUnits < 0 ? SimpleTables{} : "
               "SimpleTables{&kSimpleUnits[compiled.simpleUnits], "
-              "&kSimpleLevels[compiled.simpleLevels]}};\n"
+              "&kSimpleLevels[compiled.simpleLevels], kSimpleBlocks}};\n"
               "    return {nullptr, 0, {}, {}, {}};\n}\n\n} // namespace platform::icu_text\n";
     std::ofstream out(directory + "/CompiledOrders.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));

@@ -88,7 +88,8 @@ std::string_view FileNamePart(std::string_view path);
 
 // Turns lines into sort keys for the user's collation: byte strings whose memcmp
 // order (a proper prefix first) is the order of the lines, case ignored.
-// One maker per thread; making one opens the collation, which has a cost.
+// One maker per thread; opening the collation has a cost, paid once for a maker and
+// the copies made from it.
 class SortKeyMaker {
   public:
     SortKeyMaker();

@@ -5,12 +5,11 @@
 
 namespace platform::icu_text {
 
-UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use, CasedContractionsOfOrder* casedContractions) {
+UCollator* OpenCollator(const LocaleOrder* order, const CompiledOrder& compiled,
+                        const UCollator* root, UErrorCode& status,
+                        CasedContractionsOfOrder* casedContractions) {
     if (U_FAILURE(status))
         return nullptr;
-    const CompiledOrder compiled =
-        use == UseCompiled::Yes ? CompiledOrderOf(order) : CompiledOrder{nullptr, 0, {}, {}, {}};
     UCollator* collator = nullptr;
     if (compiled.size > 0) {
         collator = ucol_openBinary(compiled.data, int32_t(compiled.size), root, &status);
@@ -21,8 +20,7 @@ UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorC
         if (U_SUCCESS(status)) {
             ucol_setStrength(collator, UCOL_TERTIARY);
             if (casedContractions != nullptr)
-                *casedContractions = {std::u16string(compiled.casedContractions), compiled.letters,
-                                      compiled.simple};
+                *casedContractions = CasedContractionsOf(compiled);
             return collator;
         }
         // Compiled for another ICU: the rules themselves, at a cost.

@@ -265,6 +265,11 @@ struct SimpleUnits {
     std::uint8_t flags[kSimpleUnitRange];
     // The collator's version (ucol_getVersion): that of the rules, ICU and its root.
     std::uint8_t version[4];
+    // The version of the ICU they were found with (u_getVersion). A run of that ICU
+    // takes them without opening the collator, which a run of simple lines never needs:
+    // the binary they go with holds the collator's version, and within one major
+    // version ICU's root, which has to match it, does not change.
+    std::uint8_t icu[4];
     // Of each block of units past kSimpleUnitRange, 1 and more for the block of
     // SimpleBlocks at that place less one, 0 where none of its units is simple.
     std::uint16_t blocks[0x10000 / kSimpleBlockUnits];
@@ -316,6 +321,8 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
 
 // The tables, where they were found for the collator's version; else none.
 SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator);
+// Whether there are tables and they were found with the ICU the program runs with.
+bool FoundWithRunningIcu(const SimpleTables& tables);
 
 // Appends the key ICU gives `text` under the collator the tables are for and returns
 // true; false, with `out` as it was, where the text holds a unit that is neither
@@ -348,16 +355,28 @@ CompiledOrder CompiledOrderNamed(std::string_view name);
 inline CompiledOrder CompiledOrderOf(const LocaleOrder* order) {
     return CompiledOrderNamed(order == nullptr ? "" : order->name);
 }
+inline CasedContractionsOfOrder CasedContractionsOf(const CompiledOrder& compiled) {
+    return {std::u16string(compiled.casedContractions), compiled.letters, compiled.simple};
+}
 
 // The collator of an order (nullptr: the default table), at tertiary strength, opened
 // on `root` (ICU's root collator, which must outlive it): from the compiled binary,
 // or from the rules where there is none or the run's ICU refuses it, as one made for
 // another ICU. Tests ask for the rules alone, to check the binaries against them.
-// `casedContractions`, where given, is set as CasedContractions says.
+// `casedContractions`, where given, is set as CasedContractions says. Given `compiled`
+// (CompiledOrderOf the order, or none for the rules alone), it looks up nothing.
 enum class UseCompiled { Yes, No };
-UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
-                        UseCompiled use = UseCompiled::Yes,
+UCollator* OpenCollator(const LocaleOrder* order, const CompiledOrder& compiled,
+                        const UCollator* root, UErrorCode& status,
                         CasedContractionsOfOrder* casedContractions = nullptr);
+inline UCollator* OpenCollator(const LocaleOrder* order, const UCollator* root, UErrorCode& status,
+                               UseCompiled use = UseCompiled::Yes,
+                               CasedContractionsOfOrder* casedContractions = nullptr) {
+    return OpenCollator(order,
+                        use == UseCompiled::Yes ? CompiledOrderOf(order)
+                                                : CompiledOrder{nullptr, 0, {}, {}, {}},
+                        root, status, casedContractions);
+}
 
 // ICU takes a text and makes its key in one call only while both fit an int32_t.
 // The key maker makes ICU's key in one call for a line weighed as at most this many
@@ -374,6 +393,14 @@ static_assert(kWholeKeyUnits * 4 + 16 <= std::size_t(INT32_MAX), "the first gues
 
 // ---------------------------------------------------------------- the key maker
 
+// For tests: whether a key maker holds a collator of its own yet, and how many times the
+// collator it and the makers copied from the same model clone theirs from was opened
+// (CollatorUseOf, below).
+struct CollatorUse {
+    bool own = false;
+    unsigned opened = 0;
+};
+
 // Turns lines of the active code set into sort keys of the order of
 // `collationLocale` (an ICU-style locale name: fr_FR, root): byte strings whose
 // memcmp order is the order of the lines, case ignored. One maker per thread.
@@ -382,7 +409,8 @@ class KeyMaker {
     explicit KeyMaker(std::string_view collationLocale);
     ~KeyMaker();
     // A maker of its own that makes the same keys, for another thread: much cheaper
-    // than opening the collation again.
+    // than opening the collation again. The collator is opened at the first line any of
+    // them hands ICU, once for all, and cloned by each that needs it.
     KeyMaker(const KeyMaker& model);
     KeyMaker& operator=(const KeyMaker&) = delete;
 
@@ -401,6 +429,7 @@ class KeyMaker {
     std::unique_ptr<State> state;
     friend void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                              std::size_t keyPartBytes);
+    friend CollatorUse CollatorUseOf(const KeyMaker& maker);
 };
 
 // For tests: the maker weighs UTF-8, and has a converter decode a line, in windows of
@@ -409,5 +438,7 @@ class KeyMaker {
 // (none above its default).
 void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                   std::size_t keyPartBytes);
+
+CollatorUse CollatorUseOf(const KeyMaker& maker);
 
 } // namespace platform::icu_text

@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
@@ -176,29 +178,61 @@ int32_t IcuLength(const WeighedLine& w) {
 
 struct KeyMaker::State {
     const CodeSet& codeSet = ActiveCodeSet();
-    // ICU's objects. A copy of the state opens a converter of its own and clones the
-    // collator, which shares the compiled tables: far cheaper than opening it anew.
+    // ICU's objects. The order's collator is opened on ICU's root collator only when a
+    // line first needs it (most keys are written without it; opening it is most of a
+    // short run's time), once for a maker and all the copies made from it, whichever
+    // needs it first; each of them then clones a collator of its own from it, which
+    // shares the compiled tables. A copy opens a converter of its own.
     struct Handles {
+        struct Opened {
+            const LocaleOrder* order = nullptr;
+            CompiledOrder compiled{nullptr, 0, {}, {}, {}};
+            std::once_flag once;
+            UErrorCode status = U_ZERO_ERROR;
+            UCollator* root = nullptr; // the base the compiled rules are opened on
+            UCollator* collator = nullptr;
+            CasedContractionsOfOrder contractions;
+            unsigned opened = 0;
+
+            ~Opened() {
+                ucol_close(collator);
+                ucol_close(root);
+            }
+        };
         Converter converter;
-        UCollator* root = nullptr; // the base the compiled rules are opened on
-        UCollator* collator = nullptr;
+        std::shared_ptr<Opened> shared = std::make_shared<Opened>();
+        UCollator* collator = nullptr; // this maker's own
 
         Handles() = default;
-        Handles(const Handles& model) {
+        Handles(const Handles& model) : shared(model.shared) {
             if (model.converter)
                 converter = OpenConverter(ActiveCodeSet());
-            UErrorCode status = U_ZERO_ERROR;
-#if U_ICU_VERSION_MAJOR_NUM >= 71
-            collator = ucol_clone(model.collator, &status);
-#else
-            collator = ucol_safeClone(model.collator, nullptr, nullptr, &status);
-#endif
-            CheckIcu(status);
         }
         Handles& operator=(const Handles&) = delete;
-        ~Handles() {
-            ucol_close(collator);
-            ucol_close(root);
+        ~Handles() { ucol_close(collator); }
+
+        UCollator* Collator() { return collator != nullptr ? collator : Clone(); }
+        // The collator the makers share, opened the first time one asks.
+        const Opened& Shared() {
+            Opened& o = *shared;
+            std::call_once(o.once, [&o] {
+                o.root = ucol_open("", &o.status);
+                o.collator = OpenCollator(o.order, o.compiled, o.root, o.status, &o.contractions);
+                ++o.opened;
+            });
+            CheckIcu(o.status);
+            return o;
+        }
+        UCollator* Clone() {
+            const UCollator* model = Shared().collator;
+            UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+            collator = ucol_clone(model, &status);
+#else
+            collator = ucol_safeClone(model, nullptr, nullptr, &status);
+#endif
+            CheckIcu(status);
+            return collator;
         }
     } icu;
     const UNormalizer2* nfc = nullptr;
@@ -828,7 +862,7 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     while (accents != w.end && *accents >= 0x0300 && *accents < 0x0370 &&
            MarkOf(*accents) == nullptr)
         ++accents;
-    if (accents != at && !SamePrimaries(icu.collator, first, at, accents))
+    if (accents != at && !SamePrimaries(icu.Collator(), first, at, accents))
         at = accents;
     PutAt(w, at, at, sum);
 }
@@ -979,7 +1013,7 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
             mark = isLength ? kLengthMark : kIterationMark;
         } else {
-            c = RepeatedForm(icu.collator, w.previous); // after anything else, that again
+            c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
             kana = {};
         }
     }
@@ -1022,17 +1056,25 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(w.character));
     for (char32_t mark : s.lengthMarks)
         s.kanaArePlain = s.kanaArePlain && !IsKanaBlock(UChar32(mark));
-    s.icu.root = ucol_open("", &status);
-    CheckIcu(status);
+    // What the key maker knows of the order comes with the compiled binary. Only a run
+    // of another ICU than the one its simple units were found with opens the collator
+    // here, to see whether it takes the binary and the units are still good for it.
+    s.icu.shared->order = order;
+    const CompiledOrder& compiled = s.icu.shared->compiled = CompiledOrderOf(order);
     CasedContractionsOfOrder contractions;
-    s.icu.collator = OpenCollator(order, s.icu.root, status, UseCompiled::Yes, &contractions);
+    if (compiled.size > 0 && FoundWithRunningIcu(compiled.simple)) {
+        contractions = CasedContractionsOf(compiled);
+        s.simple = compiled.simple;
+    } else {
+        const State::Handles::Opened& opened = s.icu.Shared();
+        contractions = opened.contractions;
+        s.simple = SimpleTablesFor(contractions.simple, opened.collator);
+    }
     s.casedContractions = u'\n' + contractions.list;
     s.letters = contractions.letters;
     if (order != nullptr && !contractions.list.empty())
         s.capitalAccent = CapitalAccentOf(order->name);
     s.tones = order != nullptr && WeighsTones(order->name);
-    CheckIcu(status);
-    s.simple = SimpleTablesFor(contractions.simple, s.icu.collator);
 }
 
 KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}
@@ -1063,14 +1105,14 @@ std::size_t KeyMaker::AppendKey(std::string_view line, std::vector<std::uint8_t>
         std::size_t guess = w.length * 4 + 16;
         if (room.size() < guess)
             room.resize(guess);
-        int32_t length = ucol_getSortKey(s.icu.collator, w.buffer.data(), int32_t(w.length),
-                                         room.data(), int32_t(room.size()));
+        UCollator* const collator = s.icu.Collator();
+        int32_t length = ucol_getSortKey(collator, w.buffer.data(), int32_t(w.length), room.data(),
+                                         int32_t(room.size()));
         if (length <= 0)
             CheckIcu(U_MEMORY_ALLOCATION_ERROR);
         if (std::size_t(length) > room.size()) {
             room.resize(std::size_t(length));
-            ucol_getSortKey(s.icu.collator, w.buffer.data(), int32_t(w.length), room.data(),
-                            length);
+            ucol_getSortKey(collator, w.buffer.data(), int32_t(w.length), room.data(), length);
         }
         out.insert(out.end(), room.begin(), room.begin() + length);
     }
@@ -1097,7 +1139,7 @@ void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std:
         const std::size_t at = out.size();
         out.resize(at + count);
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = ucol_nextSortKeyPart(icu.collator, &text, where, out.data() + at,
+        const int32_t length = ucol_nextSortKeyPart(icu.Collator(), &text, where, out.data() + at,
                                                     int32_t(count), &status);
         CheckIcu(status);
         out.resize(at + std::size_t(length));
@@ -1105,6 +1147,11 @@ void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std:
             break;
     }
     out.push_back(0); // the closing 00 of ICU's whole key, which the parts leave out
+}
+
+CollatorUse CollatorUseOf(const KeyMaker& maker) {
+    const KeyMaker::State::Handles& icu = maker.state->icu;
+    return {icu.collator != nullptr, icu.shared->opened};
 }
 
 void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
@@ -1119,7 +1166,7 @@ int KeyMaker::Compare(std::string_view a, std::string_view b) {
     s.Weigh(a, s.weighed);
     s.Weigh(b, s.other);
     const UCollationResult order =
-        ucol_strcoll(s.icu.collator, s.weighed.buffer.data(), IcuLength(s.weighed),
+        ucol_strcoll(s.icu.Collator(), s.weighed.buffer.data(), IcuLength(s.weighed),
                      s.other.buffer.data(), IcuLength(s.other));
     if (order != UCOL_EQUAL)
         return int(order);

@@ -31,6 +31,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/uset.h>
 #include <unicode/utf16.h>
+#include <unicode/uversion.h>
 
 namespace platform::icu_text {
 namespace {
@@ -322,6 +323,8 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
+    u_getVersion(version);
+    std::copy(version, version + 4, units.icu);
     return U_SUCCESS(status);
 }
 
@@ -332,6 +335,14 @@ SimpleTables SimpleTablesFor(SimpleTables tables, const UCollator* collator) {
     ucol_getVersion(collator, version);
     return std::memcmp(version, tables.units->version, sizeof version) == 0 ? tables
                                                                             : SimpleTables{};
+}
+
+bool FoundWithRunningIcu(const SimpleTables& tables) {
+    if (tables.units == nullptr)
+        return false;
+    UVersionInfo version;
+    u_getVersion(version);
+    return std::memcmp(version, tables.units->icu, sizeof version) == 0;
 }
 
 namespace {

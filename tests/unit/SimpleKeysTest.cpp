@@ -15,6 +15,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -24,6 +25,9 @@ namespace {
 
 using platform::icu_text::AppendSimpleKey;
 using platform::icu_text::CasedContractionsOfOrder;
+using platform::icu_text::CollatorUseOf;
+using platform::icu_text::FoundWithRunningIcu;
+using platform::icu_text::KeyMaker;
 using platform::icu_text::kIgnorableUnit;
 using platform::icu_text::kLocaleOrders;
 using platform::icu_text::kSimpleBlockUnits;
@@ -346,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, SimpleKeysOfOrder, testing::ValuesIn(AllOrd
 // Units that are not simple, accents out of their canonical order (which ICU would
 // put right), and texts past the longest written, are left to ICU, with nothing
 // written; and a table is not used under a collator of another version than
-// the one it was found with.
+// the one it was found with, nor taken unasked under another ICU.
 TEST(SimpleKeys, LeaveTheRestToIcu) {
     const Collators icu(nullptr);
     ASSERT_NE(icu.tables.units, nullptr);
@@ -365,6 +369,78 @@ TEST(SimpleKeys, LeaveTheRestToIcu) {
         platform::icu_text::SimpleTablesFor({other.get(), icu.tables.levels}, icu.collator).units,
         nullptr);
     EXPECT_EQ(platform::icu_text::SimpleTablesFor({}, icu.collator).units, nullptr);
+    EXPECT_TRUE(FoundWithRunningIcu(icu.tables));
+    EXPECT_FALSE(FoundWithRunningIcu({}));
+    for (std::size_t part = 0; part < std::size(other->icu); ++part) {
+        auto otherIcu = std::make_unique<SimpleUnits>(*icu.tables.units);
+        otherIcu->icu[part] ^= 1;
+        EXPECT_FALSE(FoundWithRunningIcu({otherIcu.get(), icu.tables.levels})) << part;
+    }
+}
+
+// A maker opens no collator while every line it is given has a key of simple units:
+// nor do copies of it. Copies that meet other lines, each in a thread of its own, open
+// the order's collator once between them, each then holding a clone of its own, and
+// give ICU's keys; a copy that meets none still holds none.
+TEST(SimpleKeys, OpenTheCollatorOnlyWhenALineNeedsIt) {
+    const std::vector<std::string> simple = {"pear", "Apple", "apple", "Zebra, 42 zebras"};
+    const std::vector<std::string> other = {"Stra\xC3\x9F"
+                                            "e",
+                                            "\xE2\x82\xAC uro", "\xE6\x97\xA5\xE6\x9C\xAC",
+                                            "apple"};
+    for (const char* locale : {"en_US", "da_DK", "ja_JP"}) {
+        const Collators icu(platform::icu_text::FindLocaleOrder(locale));
+        KeyMaker reference(locale);
+        const auto icuKey = [&](const std::string& line) {
+            return IcuKey(icu.collator, reference.TextForIcu(line));
+        };
+        const KeyMaker model(locale);
+        EXPECT_FALSE(CollatorUseOf(model).own) << locale;
+        EXPECT_EQ(CollatorUseOf(model).opened, 0u) << locale;
+        {
+            KeyMaker copy(model);
+            for (const std::string& line : simple) {
+                std::vector<std::uint8_t> key;
+                copy.AppendKey(line, key);
+                EXPECT_EQ(key, icuKey(line)) << locale << " " << line;
+                EXPECT_FALSE(CollatorUseOf(copy).own) << locale << " " << line;
+            }
+            EXPECT_EQ(CollatorUseOf(copy).opened, 0u) << locale;
+        }
+        constexpr std::size_t kThreads = 4;
+        std::vector<std::unique_ptr<KeyMaker>> makers(kThreads + 1);
+        std::vector<std::vector<std::vector<std::uint8_t>>> keys(kThreads);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t <= kThreads; ++t)
+            threads.emplace_back([&, t] {
+                makers[t] = std::make_unique<KeyMaker>(model);
+                if (t == kThreads) { // the one that meets none
+                    std::vector<std::uint8_t> key;
+                    for (const std::string& line : simple)
+                        makers[t]->AppendKey(line, key);
+                    return;
+                }
+                for (const std::string& line : other) {
+                    keys[t].emplace_back();
+                    makers[t]->AppendKey(line, keys[t].back());
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (std::size_t t = 0; t < kThreads; ++t) {
+            EXPECT_TRUE(CollatorUseOf(*makers[t]).own) << locale;
+            EXPECT_EQ(CollatorUseOf(*makers[t]).opened, 1u) << locale;
+            for (std::size_t i = 0; i < other.size(); ++i)
+                EXPECT_EQ(keys[t][i], icuKey(other[i])) << locale << " " << other[i];
+        }
+        EXPECT_FALSE(CollatorUseOf(*makers[kThreads]).own) << locale;
+        EXPECT_FALSE(CollatorUseOf(model).own) << locale;
+        EXPECT_EQ(CollatorUseOf(model).opened, 1u) << locale;
+        // ICU's own comparison opens it for a maker that has not yet.
+        KeyMaker comparing(model);
+        EXPECT_LT(comparing.Compare("Apple", "pear"), 0) << locale;
+        EXPECT_TRUE(CollatorUseOf(comparing).own) << locale;
+    }
 }
 
 } // namespace

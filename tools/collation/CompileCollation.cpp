@@ -127,6 +127,7 @@ std::string Initializer(const SimpleUnits& units) {
     text += Numbers(units.accents, std::size(units.accents)) + ",\n";
     text += Numbers(units.flags, std::size(units.flags)) + ",\n";
     text += Numbers(units.version, std::size(units.version)) + ",\n";
+    text += Numbers(units.icu, std::size(units.icu)) + ",\n";
     text += Numbers(units.blocks, std::size(units.blocks)) + ",\n";
     return text + Numbers(units.markWeights, std::size(units.markWeights)) + "}";
 }

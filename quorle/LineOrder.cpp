@@ -97,7 +97,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             records.chunks.resize(chunks);
             std::vector<KeyArena> arenas(threads);
             std::atomic<std::size_t> next{0};
-            const platform::SortKeyMaker model; // opened once, copied by each thread
+            // Copied by each thread; what stands behind it is opened at most once.
+            const platform::SortKeyMaker model;
             Mark(times, "model");
             const unsigned keyThreads =
                 platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);

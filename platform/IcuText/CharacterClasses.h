@@ -101,6 +101,24 @@ inline char32_t MarkSumForIcu(unsigned sum) {
     constexpr char32_t kOwn[] = {0x3099, 0x309A, 0xFF9E, 0xFF9F};
     return sum < kFirstMarkSumStandIn ? kOwn[sum - 3] : kMarkSumStandIns + sum;
 }
+// The sum one of those marks of a single unit stands for, 0 for any other unit.
+inline unsigned MarkSumOfUnit(char16_t unit) {
+    switch (unit) {
+    case 0x3099:
+        return 3;
+    case 0x309A:
+        return 4;
+    case 0xFF9E:
+        return 5;
+    case 0xFF9F:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// The entry of kOwnAccents for `c` (folded), nullptr for any other character.
+const OwnAccent* OwnAccentOf(char32_t c);
 
 // The marks of the Hebrew and Thai code pages (and the Hebrew paseq, weighed as one),
 // with the accent weight the system gives each (measured through LCMapStringA). As

@@ -19,6 +19,7 @@
 //   class CHAR          the classes of the character, by name, parted by spaces
 //   places CHAR         its place count where the tables list none
 //   fold CHAR           its simple case folding
+//   last-mark-sum       the greatest sum of accents the key maker hands ICU a stand-in for
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
@@ -133,6 +134,8 @@ std::string Answer(const std::vector<std::string>& q,
             return Classes(c);
         return Hex(what == "places" ? DefaultPlaceCount(c) : std::uint32_t(SimpleFold(c)));
     }
+    if (what == "last-mark-sum" && q.size() == 1)
+        return Hex(kLastMarkSum);
     return "error\tunknown question " + Escaped(what);
 }
 

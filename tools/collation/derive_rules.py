@@ -1050,6 +1050,55 @@ def string_mismatches(rules, probes, keys_of):
 VOICED_PROBE = ["ば", "ぱ", "は\uFF9E", "は\uFF9F", "は\u3099", "は\u309C"]
 
 
+def own_accents(table, nofold, rules, last_sum):
+    """The characters Windows weighs as one primary with an accent of their own (the
+    heavy box drawings, U+0080, ≠) where ICU holds the accent inside the character,
+    each with the character the key maker hands ICU in its place and that accent
+    (as a letter's, up to `last_sum`): marks before and after it then add up as on
+    a letter with an accent. The base is the character of the same primary with no
+    accent (2) where there is one, else the lightest of them, one that ICU weighs
+    with that primary and no accent either. Only the symbols, punctuation and
+    controls common to all scripts are listed: the locales weigh letters in ways of
+    their own (a letter can be a base), and in a script whose every character has an
+    accent (Thai's 3) the key maker takes that accent as the common one."""
+    c = collator(rules)
+    groups = {}
+    for ch, (p, d, k) in table.regular.items():
+        if (len(p) == 2 and len(d) <= 1 and CPP.fold(ch, nofold) == ch and
+                not any(CPP.is_(ch, name) for name in
+                        ("kana-block", "voiced-mark", "decomposed-for-icu", "ideograph"))):
+            groups.setdefault(p, []).append(ch)
+    found = {}
+    for members in groups.values():
+        listed = [ch for ch in members if table.regular[ch][1] not in (b"", b"\x02") and
+                  table.regular[ch][1][0] <= last_sum and
+                  icu.Script.getScript(ch).getShortName() == "Zyyy" and
+                  not icu.Char.isalpha(ch) and
+                  icu.Char.charType(ch) != icu.UCharCategory.LETTER_NUMBER]
+        if not listed:
+            continue
+        base = min(members, key=lambda ch: (table.regular[ch][1] or b"\x02", ord(ch)))
+        if c.getSortKey(base).split(b"\x01")[1:2] != [b"\x05"]:
+            print("  own accents: ICU weighs %s U+%04X with an accent; %s left" %
+                  (base, ord(base), " ".join(listed)), file=sys.stderr)
+            continue
+        found.update({ch: (base, table.regular[ch][1][0]) for ch in listed})
+    return found
+
+
+def own_accent_mismatches(table, accents):
+    """The characters of `accents` that a locale's table weighs otherwise than the
+    default table: with another accent, or apart from their base."""
+    bad = []
+    for ch, (base, accent) in sorted(accents.items()):
+        if ch in table.regular and base in table.regular:
+            p, d, _ = table.regular[ch]
+            if d[:1] != bytes([accent]) or table.regular[base][0] != p:
+                bad.append("%s U+%04X: an accent of its own otherwise than the default table's"
+                           % (ch, ord(ch)))
+    return bad
+
+
 def check_voiced_marks(probe, rules):
     """Stops where Windows or the composed `rules` weigh the voiced sound marks
     otherwise than the key maker takes them to."""
@@ -1084,7 +1133,7 @@ def derivation_versions():
 
 
 def write_output(path, reorder, default_rules, specials, units, nofold, ignored, locales,
-                 command, icu_version, wine_version, note=None):
+                 command, icu_version, wine_version, accents, note=None):
     """Writes the table as a translation unit of its own behind HEADER,
     with a stamp of how and with what it was made; the build reads the ICU version."""
     def weights(name, table):
@@ -1119,6 +1168,13 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
     for c, n in sorted(units.items(), key=lambda x: ord(x[0])):
         lines.append("    {.character = 0x%04X, .count = %d}," % (ord(c), n))
     lines += ["};", ""]
+    lines += ["// Characters of one primary with an accent of their own: what goes to ICU for",
+              "// them and the accent.",
+              "constexpr OwnAccent kOwnAccentTable[] = {"]
+    for c, (base, accent) in sorted(accents.items(), key=lambda x: ord(x[0])):
+        lines.append("    {.character = 0x%04X, .base = 0x%04X, .accent = 0x%02X}," %
+                     (ord(c), ord(base), accent))
+    lines += ["};", ""]
     arrays = []
     entries = []
     # By name, as the program looks them up.
@@ -1152,6 +1208,7 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
               "} // namespace", "",
               "extern const std::span<const WordSortWeight> kWordSortWeights = kDefaultWordSort;",
               "extern const std::span<const PlaceCount> kPlaceCounts = kPlaceCountTable;",
+              "extern const std::span<const OwnAccent> kOwnAccents = kOwnAccentTable;",
               "extern const std::span<const char32_t> kIgnored = kIgnoredTable;",
               "extern const std::span<const char32_t> kUnfolded = kUnfoldedTable;",
               "extern const std::span<const LocaleOrder> kLocaleOrders = kPacked.orders;",
@@ -1225,6 +1282,8 @@ def main():
     default_rules += apart_rules(args.probe, DEFAULT_LOCALE, default_table,
                                  composed(default_rules), pairs, windows, triples)
     rules_text = "\n".join(default_rules)
+    accents = own_accents(default_table, nofold, composed(default_rules),
+                          int(CPP.ask("last-mark-sum"), 16))
     bad = mismatches(composed(default_rules), order, single)
     contractions = {**windows, **triples}
     bad += string_mismatches(composed(default_rules), string_probes(order, contractions),
@@ -1238,12 +1297,14 @@ def main():
     # Each locale is a few runs of Wine: run several at once.
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         derived = list(pool.map(lambda name: derive_locale(args.probe, name, chars, default_table,
-                                                           nofold, rules_text, reorder), names))
+                                                           nofold, rules_text, reorder, accents),
+                                names))
     locales = [d for d in derived if d is not None]
     icu_version, wine_version = derivation_versions()
     write_output(args.out, reorder, default_rules, default_table.special, default_table.units,
                  nofold, default_table.ignored, locales,
-                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version, wine_version)
+                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version, wine_version,
+                 accents)
 
 
 def supported_locales():
@@ -1257,7 +1318,7 @@ def supported_locales():
     return sorted(names)
 
 
-def derive_locale(probe, name, chars, default_table, nofold, default_rules, reorder):
+def derive_locale(probe, name, chars, default_table, nofold, default_rules, reorder, accents):
     LOCALE.name = name
     user, ansi = probe_locale(probe, name)
     if user != name:
@@ -1324,6 +1385,7 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
               if code_page_form(t, ansi) is not None}
     bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
     bad += unpaired
+    bad += own_accent_mismatches(table, accents)
     if ansi in IDEOGRAPHIC_CODE_PAGES:
         bad += ideograph_mismatches(probe, name, composed(extra), unweighed, order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "

@@ -230,6 +230,25 @@ inline const CapitalAccent* CapitalAccentOf(std::string_view orderName) {
     return nullptr;
 }
 
+// Spacing characters that an order's rules weigh as a combining mark, and whose accent
+// weight the system adds up as it does the voiced marks' (MarkSumForIcu): onto the
+// character before them, or onto nothing where none is weighed before them. The
+// Chinese orders' ˍ (of code page 950) is the macron below, 0x62 alone and 0x64 on a
+// letter.
+struct SummedMark {
+    const char* language; // as an order's name starts, before its hyphen
+    char32_t mark;
+    std::uint8_t weight;
+};
+constexpr SummedMark kSummedMarks[] = {{"zh", 0x02CD, 0x62}};
+inline const SummedMark* SummedMarkOf(std::string_view orderName) {
+    const std::string_view language = orderName.substr(0, orderName.find('-'));
+    for (const SummedMark& mark : kSummedMarks)
+        if (language == mark.language)
+            return &mark;
+    return nullptr;
+}
+
 // A length or iteration mark straight after a word-sort character repeats that
 // character, which then weighs as a character of its own, before all punctuation, in
 // the order of the high byte of its word-sort weight: the key maker hands ICU a

@@ -245,6 +245,7 @@ struct KeyMaker::State {
     std::u16string casedContractions;
     ContractionLetters letters;                   // and their letters
     const CapitalAccent* capitalAccent = nullptr; // the order's, if any
+    const SummedMark* summedMark = nullptr;       // the order's, if any
     bool tones = false;                           // the order weighs kToneMarks
     // Where each of them starts in `casedContractions`, and its length, listed the first
     // time one is looked up (TakesAsOne).
@@ -999,6 +1000,10 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
             return;
         }
     }
+    if (summedMark != nullptr && char32_t(c) == summedMark->mark) {
+        AddVoicedMark(w, summedMark->weight);
+        return;
+    }
     if (const OwnAccent* own = OwnAccentOf(char32_t(c)); own != nullptr) {
         PutOwnAccent(w, *own);
         return;
@@ -1119,6 +1124,8 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     if (order != nullptr && !contractions.list.empty())
         s.capitalAccent = CapitalAccentOf(order->name);
     s.tones = order != nullptr && WeighsTones(order->name);
+    if (order != nullptr)
+        s.summedMark = SummedMarkOf(order->name);
 }
 
 KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}

@@ -266,4 +266,8 @@ CHAINS = [
     ("ko_KR.UTF-8", ["다", "다z", "㉰", "多", "㉰z", "多z", "닥", "주", "主", "主z", "죽", "줗"]),
     ("zh_TW.UTF-8", ["﹐", "，", "﹑", "、", "﹕", "﹔", "；", "﹍", "﹎", "﹏", "～", "﹉", "︴", "a",
                      "ㄅ", "一"]),
+    # zh-TW weighs ˍ as the macron below: on a letter as an accent of it (0x64), before
+    # any as an accent of its own (0x62), as marks in a row add up.
+    ("zh_TW.UTF-8", ["ˍ", "ˍˍ", "a", "ˍa", "aˍ", "z", "=", "Z", "ˍz", "Zˍ", "=", "zˍ", "zˍˍ",
+                     "zz"]),
 ]

@@ -20,6 +20,7 @@
 //   places CHAR         its place count where the tables list none
 //   fold CHAR           its simple case folding
 //   last-mark-sum       the greatest sum of accents the key maker hands ICU a stand-in for
+//   own-accents         the characters of the table of own accents (kOwnAccents)
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
@@ -136,6 +137,12 @@ std::string Answer(const std::vector<std::string>& q,
     }
     if (what == "last-mark-sum" && q.size() == 1)
         return Hex(kLastMarkSum);
+    if (what == "own-accents" && q.size() == 1) {
+        std::string listed;
+        for (const OwnAccent& own : kOwnAccents)
+            listed += (listed.empty() ? "" : " ") + Hex(own.character);
+        return listed;
+    }
     return "error\tunknown question " + Escaped(what);
 }
 

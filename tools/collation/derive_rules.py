@@ -18,7 +18,9 @@ and writes what the Linux build needs to agree with it:
 - the characters word sort weighs only as a last tie-break (hyphen, apostrophe,
   control characters), with their weights;
 - the characters whose place in that tie-break counts other than one (expansions,
-  marks), and the characters case folding must leave alone.
+  marks), and the characters case folding must leave alone;
+- the symbols weighed as one primary with an accent of their own, each with the
+  character the key maker hands ICU in its place (`own_accents`).
 
 It checks its result: every neighbouring pair of characters must compare in ICU,
 with the rules, as in Windows, and so must the strings a pair of characters cannot

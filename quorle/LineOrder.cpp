@@ -3,6 +3,7 @@
 #include "quorle/LineOrder.h"
 
 #include "platform/Platform.h"
+#include "quorle/KeyRanks.h"
 #include "quorle/PackedLines.h"
 #include "quorle/Parallel.h"
 #include "quorle/PhaseTimes.h"
@@ -22,6 +23,8 @@ using namespace sort_keys;
 
 // Lists of this many lines and more are packed while sorted (SortLines).
 constexpr std::size_t kPackedLines = std::size_t(1) << 16;
+// Lists of this many lines and more have their keys ranked before the quicksort.
+constexpr std::size_t kRankedLines = std::size_t(1) << 12;
 
 // Makes the entries and records of the chunks this thread takes from `next`, with
 // a copy of `model` of its own. The `n` lines are list.lines, or `packed` a group
@@ -92,6 +95,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
     {
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
+        std::unique_ptr<RankedEntry[]> ranked;
+        const bool ranking = n >= kRankedLines;
         {
             KeyRecords records;
             records.chunks.resize(chunks);
@@ -107,7 +112,36 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
                             arenas[t], next);
             });
             Mark(times, "keys");
-            Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
+            if (ranking) {
+                RankKeys(entries.get(), n, records, threads, *workers);
+                Mark(times, "ranks");
+            } else {
+                Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings,
+                          times);
+                Mark(times, "sort");
+            }
+        }
+        if (ranking) {
+            // The ranked entries go back to the places of their lines, where the
+            // quicksort would have found the entries with their keys.
+            std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> ranks(n);
+            workers->Run(copiers, [&](unsigned t) {
+                for (std::size_t i = platform::ShareStart(n, t, copiers),
+                                 end = platform::ShareStart(n, t + 1, copiers);
+                     i < end; ++i)
+                    ranks[entries[i].line] = entries[i].record;
+            });
+            entries.reset();
+            ranked.reset(new RankedEntry[n]);
+            workers->Run(copiers, [&](unsigned t) {
+                for (std::size_t i = platform::ShareStart(n, t, copiers),
+                                 end = platform::ShareStart(n, t + 1, copiers);
+                     i < end; ++i)
+                    ranked[i] = RankedEntry{ranks[i], std::uint32_t(i)};
+            });
+            decltype(ranks)().swap(ranks);
+            Mark(times, "unrank");
+            Quicksort(ranked.get(), n, RankOrder{}, threads, *workers, settings, times);
             Mark(times, "sort");
         }
         // The records go before the order is made, so that the two are never held
@@ -118,11 +152,13 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),
                              end = platform::ShareStart(n, t + 1, copiers);
-                 i < end; ++i)
+                 i < end; ++i) {
+                const std::uint32_t line = ranking ? ranked[i].line : entries[i].line;
                 if (packing)
-                    order[entries[i].line] = std::uint32_t(i);
+                    order[line] = std::uint32_t(i);
                 else
-                    order[i] = entries[i].line;
+                    order[i] = line;
+            }
         });
     }
     // Both reach all over the list, so they are spread over the threads too.

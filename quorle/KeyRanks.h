@@ -13,9 +13,11 @@
 #include "quorle/TaskQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace quorle::sort_keys {
 
@@ -50,6 +52,10 @@ inline constexpr std::size_t kShortBucket = 64;
 // Buckets this long are offered to the other threads.
 inline constexpr std::size_t kOfferedBucket = std::size_t(1) << 12;
 
+// The spans the threads sort apart (RankBySpans), the prefixes sampled for each
+// bound, and how many times its share of the whole one may hold before the spans
+// are given up.
+inline constexpr std::size_t kSpans = 256, kSampledPerSpan = 8, kSpanExcess = 8;
 // How many entries ahead the records are fetched.
 inline constexpr std::size_t kAhead = 16;
 
@@ -173,24 +179,139 @@ inline void SortBucket(const Ranking& r, Bucket b) {
     }
 }
 
+// Where the whole is cut into spans of prefixes for the threads: bounds taken from a
+// sample of the prefixes, each span those below its bound and not below the last,
+// so that entries of one prefix are in one span.
+struct Spans {
+    // kSpans - 1 of them, rising, the last ones as high as can be when the sample
+    // has fewer values.
+    std::uint64_t bounds[kSpans - 1];
+
+    // How many bounds are not above the entry's prefix, by halves without branches.
+    unsigned Of(const SortEntry& entry) const {
+        unsigned span = 0;
+        for (unsigned half = kSpans / 2; half > 0; half /= 2)
+            span += unsigned(bounds[span + half - 1] <= entry.prefix) * half;
+        return span;
+    }
+};
+
+inline Spans SpansOf(const SortEntry* e, std::size_t n) {
+    std::vector<std::uint64_t> sample(kSpans * kSampledPerSpan);
+    for (std::size_t x = 0; x < sample.size(); ++x)
+        sample[x] = e[platform::ShareStart(n, unsigned(x), unsigned(sample.size()))].prefix;
+    std::sort(sample.begin(), sample.end());
+    Spans spans;
+    std::size_t count = 0;
+    for (std::size_t x = kSampledPerSpan; x < sample.size(); x += kSampledPerSpan)
+        if (count == 0 || spans.bounds[count - 1] < sample[x])
+            spans.bounds[count++] = sample[x];
+    std::fill(spans.bounds + count, std::end(spans.bounds), UINT64_MAX);
+    return spans;
+}
+
+// Ranks the entries' keys span by span, each span gathered by one thread from the
+// threads' shares, each of which it has put in order of span first, and sorted
+// apart from the rest. Returns false, having done nothing, when one span would hold
+// too many entries to be gathered (many of one prefix).
+inline bool RankBySpans(SortEntry* e, std::size_t n, const KeyRecords& records, unsigned threads,
+                        platform::Workers& workers, std::uint32_t* ranks) {
+    const Spans spans = SpansOf(e, n);
+    const unsigned count = unsigned(kSpans);
+    // counts[t * count + s]: entries of span s in share t.
+    std::vector<std::size_t> counts(std::size_t(threads) * count);
+    workers.Run(threads, [&](unsigned t) {
+        std::size_t* mine = counts.data() + std::size_t(t) * count;
+        for (std::size_t x = platform::ShareStart(n, t, threads),
+                         end = platform::ShareStart(n, t + 1, threads);
+             x < end; ++x)
+            ++mine[spans.Of(e[x])];
+    });
+    std::vector<std::size_t> spanStart(count + 1);
+    for (unsigned s = 0; s < count; ++s) {
+        std::size_t size = 0;
+        for (unsigned t = 0; t < threads; ++t)
+            size += counts[std::size_t(t) * count + s];
+        spanStart[s + 1] = spanStart[s] + size;
+        if (size > std::max(n / kSpans * kSpanExcess, kOfferedBucket))
+            return false;
+    }
+    // Each share in order of span, in place, as SortBucket does by a byte.
+    workers.Run(threads, [&](unsigned t) {
+        SortEntry* share = e + platform::ShareStart(n, t, threads);
+        const std::size_t* mine = counts.data() + std::size_t(t) * count;
+        std::vector<std::size_t> next(count), ends(count);
+        for (std::size_t s = 0, at = 0; s < count; ++s) {
+            next[s] = at;
+            at += mine[s];
+            ends[s] = at;
+        }
+        for (unsigned s = 0; s < count; ++s) {
+            while (next[s] < ends[s]) {
+                SortEntry entry = share[next[s]];
+                for (unsigned to = spans.Of(entry); to != s; to = spans.Of(entry))
+                    std::swap(entry, share[next[to]++]);
+                share[next[s]++] = entry;
+            }
+        }
+    });
+    // The longest spans first, so that the threads end together.
+    std::vector<unsigned> order(count);
+    for (unsigned s = 0; s < count; ++s)
+        order[s] = s;
+    std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+        return spanStart[a + 1] - spanStart[a] > spanStart[b + 1] - spanStart[b];
+    });
+    std::atomic<unsigned> taken{0};
+    workers.Run(threads, [&](unsigned) {
+        std::vector<SortEntry> gathered;
+        for (unsigned k; (k = taken.fetch_add(1, std::memory_order_relaxed)) < count;) {
+            const unsigned s = order[k];
+            gathered.clear();
+            for (unsigned t = 0; t < threads; ++t) {
+                const SortEntry* share = e + platform::ShareStart(n, t, threads);
+                std::size_t from = 0;
+                for (unsigned before = 0; before < s; ++before)
+                    from += counts[std::size_t(t) * count + before];
+                gathered.insert(gathered.end(), share + from,
+                                share + from + counts[std::size_t(t) * count + s]);
+            }
+            if (gathered.empty())
+                continue;
+            SortBucket(Ranking{gathered.data(), records, nullptr},
+                       Bucket{0, gathered.size(), 56, 0});
+            for (const SortEntry& entry : gathered)
+                ranks[entry.line] = std::uint32_t(spanStart[s] + entry.record);
+        }
+    });
+    return true;
+}
+
 } // namespace ranking
 
-// Sorts e[0, n) by key and puts in each entry's `record` the rank of its key, where
-// the first entry of that key stands: the ranks of two entries compare as their keys
-// do. Each entry's `prefix` is left meaning nothing. On `threads` threads of
-// `workers`.
+// Puts in ranks[line] the rank of each entry's key: where the first line of that
+// key stands in the order of keys, so that the ranks of two lines compare as their
+// keys do. Leaves e[0, n) in no useful order, on `threads` threads of `workers`.
 inline void RankKeys(SortEntry* e, std::size_t n, const KeyRecords& records, unsigned threads,
-                     platform::Workers& workers) {
+                     platform::Workers& workers, std::uint32_t* ranks) {
     using namespace ranking;
     if (threads == 1) {
         SortBucket(Ranking{e, records, nullptr}, Bucket{0, n, 56, 0});
+    } else if (RankBySpans(e, n, records, threads, workers, ranks)) {
         return;
+    } else {
+        // Sorted in place: the first buckets come from one thread's pass over all.
+        TaskQueue<Bucket> queue;
+        const Ranking r{e, records, &queue};
+        queue.waiting.push_back(Bucket{0, n, 56, 0});
+        Serve(queue, threads, workers, [&](const Bucket& b) { SortBucket(r, b); });
     }
-    // The first buckets come from one thread's pass over the whole.
-    TaskQueue<Bucket> queue;
-    const Ranking r{e, records, &queue};
-    queue.waiting.push_back(Bucket{0, n, 56, 0});
-    Serve(queue, threads, workers, [&](const Bucket& b) { SortBucket(r, b); });
+    workers.Run(threads, [&](unsigned t) {
+        for (std::size_t x = platform::ShareStart(n, t, threads),
+                         end = platform::ShareStart(n, t + 1, threads);
+             x < end; ++x)
+            ranks[e[x].line] = e[x].record;
+    });
 }
 
 } // namespace quorle::sort_keys

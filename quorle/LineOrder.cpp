@@ -97,6 +97,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
         std::unique_ptr<RankedEntry[]> ranked;
         const bool ranking = n >= kRankedLines;
+        std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> ranks;
         {
             KeyRecords records;
             records.chunks.resize(chunks);
@@ -113,7 +114,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             });
             Mark(times, "keys");
             if (ranking) {
-                RankKeys(entries.get(), n, records, threads, *workers);
+                ranks = decltype(ranks)(n);
+                RankKeys(entries.get(), n, records, threads, *workers, ranks.data());
                 Mark(times, "ranks");
             } else {
                 Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings,
@@ -122,15 +124,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             }
         }
         if (ranking) {
-            // The ranked entries go back to the places of their lines, where the
-            // quicksort would have found the entries with their keys.
-            std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> ranks(n);
-            workers->Run(copiers, [&](unsigned t) {
-                for (std::size_t i = platform::ShareStart(n, t, copiers),
-                                 end = platform::ShareStart(n, t + 1, copiers);
-                     i < end; ++i)
-                    ranks[entries[i].line] = entries[i].record;
-            });
+            // Each line's entry where the quicksort would have found the one with its
+            // key, made once the records and the entries with keys are gone.
             entries.reset();
             ranked.reset(new RankedEntry[n]);
             workers->Run(copiers, [&](unsigned t) {

@@ -105,10 +105,8 @@ TEST(KeyRanks, RanksCompareAsTheKeys) {
             }
         }
         platform::Workers workers(threads - 1);
-        RankKeys(entries.data(), entries.size(), records, threads, workers);
         std::vector<std::uint32_t> rank(keys.size());
-        for (const SortEntry& entry : entries)
-            rank[entry.line] = entry.record;
+        RankKeys(entries.data(), entries.size(), records, threads, workers, rank.data());
         for (std::size_t x = 1; x < byKey.size(); ++x) {
             const std::size_t a = byKey[x - 1], b = byKey[x];
             if (keys[a] == keys[b])

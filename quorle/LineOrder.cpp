@@ -3,7 +3,6 @@
 #include "quorle/LineOrder.h"
 
 #include "platform/Platform.h"
-#include "quorle/KeyRanks.h"
 #include "quorle/PackedLines.h"
 #include "quorle/Parallel.h"
 #include "quorle/PhaseTimes.h"
@@ -23,8 +22,6 @@ using namespace sort_keys;
 
 // Lists of this many lines and more are packed while sorted (SortLines).
 constexpr std::size_t kPackedLines = std::size_t(1) << 16;
-// Lists of this many lines and more have their keys ranked before the quicksort.
-constexpr std::size_t kRankedLines = std::size_t(1) << 12;
 
 // Makes the entries and records of the chunks this thread takes from `next`, with
 // a copy of `model` of its own. The `n` lines are list.lines, or `packed` a group
@@ -95,9 +92,6 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
     {
         std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
-        std::unique_ptr<RankedEntry[]> ranked;
-        const bool ranking = n >= kRankedLines;
-        std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> ranks;
         {
             KeyRecords records;
             records.chunks.resize(chunks);
@@ -113,30 +107,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
                             arenas[t], next);
             });
             Mark(times, "keys");
-            if (ranking) {
-                ranks = decltype(ranks)(n);
-                RankKeys(entries.get(), n, records, threads, *workers, ranks.data());
-                Mark(times, "ranks");
-            } else {
-                Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings,
-                          times);
-                Mark(times, "sort");
-            }
-        }
-        if (ranking) {
-            // Each line's entry where the quicksort would have found the one with its
-            // key, made once the records and the entries with keys are gone.
-            entries.reset();
-            ranked.reset(new RankedEntry[n]);
-            workers->Run(copiers, [&](unsigned t) {
-                for (std::size_t i = platform::ShareStart(n, t, copiers),
-                                 end = platform::ShareStart(n, t + 1, copiers);
-                     i < end; ++i)
-                    ranked[i] = RankedEntry{ranks[i], std::uint32_t(i)};
-            });
-            decltype(ranks)().swap(ranks);
-            Mark(times, "unrank");
-            Quicksort(ranked.get(), n, RankOrder{}, threads, *workers, settings, times);
+            Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
             Mark(times, "sort");
         }
         // The records go before the order is made, so that the two are never held
@@ -147,13 +118,11 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),
                              end = platform::ShareStart(n, t + 1, copiers);
-                 i < end; ++i) {
-                const std::uint32_t line = ranking ? ranked[i].line : entries[i].line;
+                 i < end; ++i)
                 if (packing)
-                    order[line] = std::uint32_t(i);
+                    order[entries[i].line] = std::uint32_t(i);
                 else
-                    order[i] = line;
-            }
+                    order[i] = entries[i].line;
         });
     }
     // Both reach all over the list, so they are spread over the threads too.

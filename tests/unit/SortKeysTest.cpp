@@ -2,14 +2,9 @@
 // proper prefix first, whatever the keys' lengths and however they are kept.
 #include "quorle/SortKeys.h"
 
-#include "platform/Threads.h"
-#include "quorle/KeyRanks.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -64,58 +59,6 @@ TEST(KeyRecords, EntriesCompareAsTheirWholeKeys) {
             ASSERT_EQ(Sign(CompareEntries(entries[a], entries[b], records)), expected)
                 << "keys " << a << " (" << keys[a].size() << " bytes) and " << b << " ("
                 << keys[b].size() << " bytes)";
-        }
-    }
-}
-
-// The keys above many times over, among many short ones made of few byte values (so
-// that prefixes tie, padding meets real zeros, and lengths alone tell keys apart),
-// in many chunks: after ranking, on any thread count, ranks compare as the keys do.
-TEST(KeyRanks, RanksCompareAsTheKeys) {
-    std::mt19937 random(5);
-    std::vector<Key> keys;
-    for (int copy = 0; copy < 5; ++copy)
-        for (const Key& key : Keys())
-            keys.push_back(key);
-    const std::uint8_t bytes[] = {0, 1, 'a', 0xFF};
-    while (keys.size() < 20000) {
-        Key key(random() % 20);
-        for (std::uint8_t& byte : key)
-            byte = bytes[random() % 4];
-        keys.push_back(key);
-    }
-    std::shuffle(keys.begin(), keys.end(), random);
-    std::vector<std::size_t> byKey(keys.size());
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(),
-              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    for (unsigned threads : {1u, 2u, 3u, 8u, 15u}) {
-        std::vector<SortEntry> entries;
-        std::vector<std::uint8_t> chunk;
-        KeyArena arena;
-        KeyRecords records;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            Key key = keys[i];
-            entries.push_back({KeyPrefix(key), std::uint32_t(i), std::uint32_t(chunk.size())});
-            const std::size_t length = key.size();
-            PutRecord(length > kLongKey ? arena.Keep(key) : key.data(), length, chunk);
-            if ((i + 1) % kChunkLines == 0 || i + 1 == keys.size()) {
-                records.chunks.push_back(arena.Store(chunk));
-                chunk.clear();
-            }
-        }
-        platform::Workers workers(threads - 1);
-        std::vector<std::uint32_t> rank(keys.size());
-        RankKeys(entries.data(), entries.size(), records, threads, workers, rank.data());
-        for (std::size_t x = 1; x < byKey.size(); ++x) {
-            const std::size_t a = byKey[x - 1], b = byKey[x];
-            if (keys[a] == keys[b])
-                ASSERT_EQ(rank[a], rank[b])
-                    << "equal keys " << a << " and " << b << ", " << threads << " threads";
-            else
-                ASSERT_LT(rank[a], rank[b])
-                    << "keys " << a << " and " << b << " (" << keys[a].size() << " and "
-                    << keys[b].size() << " bytes), " << threads << " threads";
         }
     }
 }

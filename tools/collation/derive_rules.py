@@ -26,6 +26,8 @@ show out of place (a compatibility character against the letters it spells, each
 case variant of a contraction; `string_probes`). What it cannot make agree it
 reports. The output is
 committed; run this again only when the repertoire, the locales or ICU change.
+With --locales, only the locales named are derived again; the others keep the
+entries the collation probe's build has (so build the test preset first).
 
 Needs Wine with the Windows build (`cmake --preset windows-test` and its build)
 python3-icu (Debian's package, the same ICU as the Linux build), and the Linux
@@ -1240,10 +1242,34 @@ def main():
         derived = list(pool.map(lambda name: derive_locale(args.probe, name, chars, default_table,
                                                            nofold, rules_text, reorder), names))
     locales = [d for d in derived if d is not None]
+    note = None
+    if args.locales:
+        # The locales not named keep what the build's table has for them.
+        locales += kept_locales(names)
+        note = "The other locales' entries kept from the table before."
     icu_version, wine_version = derivation_versions()
     write_output(args.out, reorder, default_rules, default_table.special, default_table.units,
                  nofold, default_table.ignored, locales,
-                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version, wine_version)
+                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version,
+                 wine_version, note)
+
+
+def kept_locales(derived):
+    """The entries of the locales not in `derived`, as the collation probe's build has
+    them, in the form derive_locale gives."""
+    kept = []
+    for name in CPP.ask("locales").split("\t"):
+        if not name or name in derived:
+            continue
+        icu_locale, backwards, word_sort, length_marks, rules = CPP.ask("locale", name).split(
+            "\t", 4)
+        weights = {}
+        for item in word_sort.split():
+            c, w = item.split(":")
+            weights[chr(int(c, 16))] = (int(w, 16) >> 8, int(w, 16) & 0xFF)
+        kept.append((name, icu_locale, backwards == "1", rules.split("\n") if rules else [],
+                     weights, [chr(int(c, 16)) for c in length_marks.split()]))
+    return kept
 
 
 def supported_locales():

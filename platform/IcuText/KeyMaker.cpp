@@ -79,6 +79,14 @@ enum : std::uint8_t { kKatakana = 3, kHiragana = 4 };
 enum : std::uint8_t { kHalfWidth = 3, kFullWidth = 4 };
 constexpr std::uint8_t kCommonWeights[4] = {kFullSize, kNoMark, kHiragana, kFullWidth};
 constexpr std::uint8_t kRunEnds[4] = {0xFF, 0x02, 0xFF, 0xFF};
+// A kana's four weights in one word, the size in the low byte.
+constexpr std::uint32_t PackedKana(std::uint8_t size, std::uint8_t mark, std::uint8_t type,
+                                   std::uint8_t width) {
+    return std::uint32_t(size) | std::uint32_t(mark) << 8 | std::uint32_t(type) << 16 |
+           std::uint32_t(width) << 24;
+}
+constexpr std::uint32_t kCommonKana =
+    PackedKana(kCommonWeights[0], kCommonWeights[1], kCommonWeights[2], kCommonWeights[3]);
 
 } // namespace
 
@@ -89,7 +97,8 @@ struct Kana {
 
 namespace {
 
-Kana KanaOf(UChar32 c) {
+// What each kana stands for, worked out once for the table KanaOf looks in.
+constexpr Kana WorkOutKana(UChar32 c) {
     Kana kana;
     if (c >= 0xFF66 && c <= 0xFF9D) {
         c = kHalfWidthKatakana[c - 0xFF66];
@@ -128,6 +137,27 @@ Kana KanaOf(UChar32 c) {
     return kana;
 }
 
+// The kana of the two ranges that hold any, from U+3041 to U+30F6 and from U+FF66 to
+// U+FF9D: most of a Japanese line is looked up here.
+constexpr UChar32 kFirstKana = 0x3041, kLastKana = 0x30F6;
+constexpr UChar32 kFirstHalfKana = 0xFF66, kLastHalfKana = 0xFF9D;
+template <UChar32 kFirst, UChar32 kLast> constexpr auto KanaTable() {
+    std::array<Kana, std::size_t(kLast - kFirst + 1)> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = WorkOutKana(kFirst + UChar32(i));
+    return table;
+}
+constexpr auto kKana = KanaTable<kFirstKana, kLastKana>();
+constexpr auto kHalfKana = KanaTable<kFirstHalfKana, kLastHalfKana>();
+
+Kana KanaOf(UChar32 c) {
+    if (unsigned(c - kFirstKana) <= unsigned(kLastKana - kFirstKana))
+        return kKana[std::size_t(c - kFirstKana)];
+    if (unsigned(c - kFirstHalfKana) <= unsigned(kLastHalfKana - kFirstHalfKana))
+        return kHalfKana[std::size_t(c - kFirstHalfKana)];
+    return {};
+}
+
 } // namespace
 
 bool IsKanaVariant(char32_t c) {
@@ -140,28 +170,40 @@ bool IsKanaVariant(char32_t c) {
 struct WeighedLine {
     std::vector<UChar> buffer; // the text, at its start; only ever grows
     std::size_t length = 0;
-    // Each kana's size, mark, type and width weights; each of the four is a run.
-    std::vector<std::array<std::uint8_t, 4>> kana;
+    // Each kana's size, mark, type and width weights, from the low byte up; each of the
+    // four is a run. Every run ends where its last weight other than the common one is,
+    // which is noted as the kana are put, so that most kana cost a compare.
+    std::vector<std::uint32_t> kana;
+    std::array<std::uint32_t, 4> kept{}; // the kana each run keeps
     std::vector<std::uint8_t> wordSort;
 
     void Clear() {
         length = 0;
         kana.clear();
+        kept = {};
         wordSort.clear();
+    }
+    void AddKana(std::uint32_t weights) {
+        kana.push_back(weights);
+        if (weights != kCommonKana)
+            for (std::size_t r = 0; r < 4; ++r)
+                if ((weights >> 8 * r & 0xFF) != kCommonWeights[r])
+                    kept[r] = std::uint32_t(kana.size());
     }
     bool HasSections() const { return !kana.empty() || !wordSort.empty(); }
     void AppendSections(std::vector<std::uint8_t>& out) const {
-        out.push_back(kSectionStart);
+        const std::size_t at = out.size();
+        out.resize(at + 6 + kept[0] + kept[1] + kept[2] + kept[3] + wordSort.size());
+        std::uint8_t* put = out.data() + at;
+        *put++ = kSectionStart;
         for (std::size_t r = 0; r < 4; ++r) {
-            std::size_t kept = kana.size();
-            while (kept > 0 && kana[kept - 1][r] == kCommonWeights[r])
-                --kept;
-            for (std::size_t k = 0; k < kept; ++k)
-                out.push_back(kana[k][r]);
-            out.push_back(kRunEnds[r]);
+            for (std::size_t k = 0; k < kept[r]; ++k)
+                *put++ = std::uint8_t(kana[k] >> 8 * r);
+            *put++ = kRunEnds[r];
         }
-        out.push_back(kSectionStart);
-        out.insert(out.end(), wordSort.begin(), wordSort.end());
+        *put++ = kSectionStart;
+        if (!wordSort.empty())
+            std::memcpy(put, wordSort.data(), wordSort.size());
     }
 };
 
@@ -339,6 +381,25 @@ struct KeyMaker::State {
     // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
     // kept for it, anything else by WeighByKind.
     void WeighNonAscii(Weighing& w, UChar32 c);
+    // Most of a Japanese or Chinese line, weighed where it is read: an ideograph, or kana
+    // that is no mark where no kana is weighed otherwise. False for anything else.
+    [[gnu::always_inline]] bool WeighIdeographOrKana(Weighing& w, UChar32 c) {
+        if (IsPlainIdeograph(char32_t(c))) {
+            if (ideographStandIns)
+                c = UChar32(IdeographForIcu(char32_t(c)));
+            Put(w, c);
+            ++w.place;
+            w.previous = c;
+            w.previousKana = {};
+            return true;
+        }
+        // No case, no word sort, nothing ignored.
+        if (kanaArePlain && ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30F6))) {
+            PutKana(w, KanaOf(c), kNoMark);
+            return true;
+        }
+        return false;
+    }
     // By what the character is: an ideograph, kana, a word-sort or ignored character,
     // or a letter, folded and spelled as letter and accents where it has them.
     void WeighByKind(Weighing& w, UChar32 c);
@@ -363,7 +424,15 @@ struct KeyMaker::State {
     }
     void PlaceLeadingMarks(Weighing& w, char32_t sum);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
-    static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
+    // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
+    // go to the kana section.
+    static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark) {
+        w.out.AddKana(PackedKana(kana.size, mark, kana.type, kana.width));
+        Put(w, kana.hiragana);
+        ++w.place;
+        w.previous = kana.hiragana;
+        w.previousKana = kana;
+    }
     static void Put(Weighing& w, UChar32 c) {
         if (c <= 0xFFFF) {
             *w.end++ = UChar(c);
@@ -552,7 +621,8 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
         otherLower = kCasedContractions && c < 0x3000 && u_islower(c);
         if (split && c < 0x3000 && u_isupper(c))
             *w.end++ = kJoiner;
-        WeighNonAscii(w, c);
+        if (!WeighIdeographOrKana(w, c))
+            WeighNonAscii(w, c);
     }
     if (kCasedContractions && length > 0) {
         w.lowerBefore = lowerBefore(length);
@@ -922,21 +992,9 @@ const KeyMaker::State::Spelled& KeyMaker::State::SpellingOf(UChar32 c) {
 }
 
 void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
-    if (IsPlainIdeograph(c)) { // most of a Japanese or Chinese line: kept cheap too
-        if (ideographStandIns)
-            c = UChar32(IdeographForIcu(char32_t(c)));
-        Put(w, c);
-        ++w.place;
-        w.previous = c;
-        w.previousKana = {};
+    if (WeighIdeographOrKana(w, c))
         return;
-    }
     if (IsKanaBlock(c) && kanaArePlain) { // no case, no word sort, nothing ignored
-        if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30F6)) {
-            // Kana that is no mark: the rest of a Japanese line, kept cheap as well.
-            PutKana(w, KanaOf(c), kNoMark);
-            return;
-        }
         WeighLetter(w, c);
         return;
     }
@@ -1025,16 +1083,6 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     w.place += PlaceCountOf(c);
     w.previous = c;
     w.previousKana = {};
-}
-
-// Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
-// go to the kana section.
-void KeyMaker::State::PutKana(Weighing& w, const Kana& kana, std::uint8_t mark) {
-    w.out.kana.push_back({kana.size, mark, kana.type, kana.width});
-    Put(w, kana.hiragana);
-    ++w.place;
-    w.previous = kana.hiragana;
-    w.previousKana = kana;
 }
 
 KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<State>()) {

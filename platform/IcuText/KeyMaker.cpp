@@ -292,6 +292,9 @@ struct KeyMaker::State {
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
     std::array<std::uint16_t, 128> asciiWordSort{};
+    // The unit each ASCII character goes to ICU as, folded; 0 for the word-sort
+    // characters and NUL, which give none.
+    std::array<UChar, 128> asciiUnits{};
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
@@ -377,7 +380,20 @@ struct KeyMaker::State {
     template <bool kCasedContractions, typename Unit, typename Next>
     [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
                                                   std::size_t length, Next next);
-    void WeighAscii(Weighing& w, UChar32 c);
+    // An ASCII character: most go to ICU folded, one unit each (asciiUnits).
+    [[gnu::always_inline]] void WeighAscii(Weighing& w, UChar32 c) {
+        const UChar unit = asciiUnits[std::size_t(c)];
+        if (unit == 0) {
+            WeighAsciiApart(w, c);
+            return;
+        }
+        *w.end++ = unit;
+        ++w.place;
+        w.previous = unit;
+        w.previousKana = {};
+    }
+    // A word-sort character or NUL.
+    void WeighAsciiApart(Weighing& w, UChar32 c);
     // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
     // kept for it, anything else by WeighByKind.
     void WeighNonAscii(Weighing& w, UChar32 c);
@@ -455,6 +471,9 @@ void SetWordSortWeights(KeyMaker::State& s, const LocaleOrder* order) {
     }
     std::sort(s.otherWordSort.begin(), s.otherWordSort.end(),
               [](const auto& a, const auto& b) { return a.character < b.character; });
+    for (UChar c = 1; c < 0x80; ++c)
+        if (s.asciiWordSort[c] == 0)
+            s.asciiUnits[c] = c >= 'A' && c <= 'Z' ? UChar(c + 32) : c;
 }
 
 UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
@@ -718,18 +737,10 @@ void KeyMaker::State::Grow(Weighing& w, std::size_t units) {
     w.limit = text.data() + text.size();
 }
 
-void KeyMaker::State::WeighAscii(Weighing& w, UChar32 c) {
-    if (std::uint16_t weight = asciiWordSort[std::size_t(c)]; weight != 0) {
+void KeyMaker::State::WeighAsciiApart(Weighing& w, UChar32 c) {
+    if (std::uint16_t weight = asciiWordSort[std::size_t(c)]; weight != 0)
         AddWordSort(w, weight);
-        return;
-    }
-    if (c == 0) // weighs nothing at all
-        return;
-    c = c >= 'A' && c <= 'Z' ? c + 32 : c;
-    *w.end++ = UChar(c);
-    ++w.place;
-    w.previous = c;
-    w.previousKana = {};
+    // NUL weighs nothing at all.
 }
 
 void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {

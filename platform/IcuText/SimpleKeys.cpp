@@ -409,7 +409,10 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
             trailClass = 0;
             if (primary != kIgnorableUnit)
                 putPrimary(primary, before);
-            if (const std::uint16_t mark = units.markWeights[before >> kMarkShift]; mark != 0) {
+            // (The first of markWeights, for units that are no composed one, is 0.)
+            if (const std::uint16_t mark =
+                    (before >> kMarkShift) == 0 ? 0 : units.markWeights[before >> kMarkShift];
+                mark != 0) {
                 weights[accents] = mark;
                 runs[accents++] = std::uint16_t(commons);
                 commons = 0;
@@ -453,9 +456,8 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
         const std::uint8_t* const after = levels.levels + levels.levelsAt[count];
         const std::size_t levelBytes =
             std::size_t(levels.levelsAt[count + 1] - levels.levelsAt[count]);
-        out.resize(start + primaryBytes + levelBytes);
-        std::memcpy(out.data() + start, bytes, primaryBytes);
-        std::memcpy(out.data() + start + primaryBytes, after, levelBytes);
+        out.insert(out.end(), bytes, at);
+        out.insert(out.end(), after, after + levelBytes);
         return true;
     }
     // 01, the secondaries, then the tertiaries of as many units as there are letters and

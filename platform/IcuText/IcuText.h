@@ -230,12 +230,14 @@ ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 // rules itself, has none.
 constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
 // Past it, the units of Japanese and Chinese text (kana, CJK punctuation, the common
-// ideographs, full-width forms) are found too, in blocks of 256 units that orders
-// share where they weigh a block alike: most orders weigh the ideographs as the
-// default table does.
+// ideographs, full-width forms, and the symbols from U+2000 to U+26FF that such text
+// is full of: † ※ ⇔ ≒ ─ ★) are found too, in blocks of 256 units that orders share
+// where they weigh a block alike: most orders weigh the ideographs as the default
+// table does.
 constexpr std::size_t kSimpleBlockUnits = 256;
 constexpr bool IsWideSimpleBlock(std::size_t block) {
-    return block == 0x30 || (block >= 0x4E && block <= 0x9F) || block == 0xFF;
+    return (block >= 0x20 && block <= 0x26) || block == 0x30 || (block >= 0x4E && block <= 0x9F) ||
+           block == 0xFF;
 }
 constexpr std::size_t kSimpleKeyUnits = 256; // the longest text whose key is written
 constexpr std::uint32_t kIgnorableUnit = 1;  // no primary ICU writes is this low

@@ -540,6 +540,15 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     if (codeSet.utf8) {
         auto weigh = [&](const std::uint8_t* from, std::size_t length) {
             WeighUnits(w, from, length, [&](std::size_t& i) {
+                // Kana and ideographs take three bytes: those well formed are read here.
+                if ((from[i] & 0xF0) == 0xE0 && length - i >= 3) {
+                    const unsigned second = from[i + 1] ^ 0x80u, third = from[i + 2] ^ 0x80u;
+                    const UChar32 c = UChar32((from[i] & 0x0Fu) << 12 | second << 6 | third);
+                    if ((second | third) < 0x40 && c >= 0x800 && (c & 0xF800) != 0xD800) {
+                        i += 3;
+                        return c;
+                    }
+                }
                 int32_t at = int32_t(i);
                 UChar32 c;
                 U8_NEXT(from, at, int32_t(length), c);

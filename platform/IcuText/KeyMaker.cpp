@@ -79,6 +79,13 @@ enum : std::uint8_t { kKatakana = 3, kHiragana = 4 };
 enum : std::uint8_t { kHalfWidth = 3, kFullWidth = 4 };
 constexpr std::uint8_t kCommonWeights[4] = {kFullSize, kNoMark, kHiragana, kFullWidth};
 constexpr std::uint8_t kRunEnds[4] = {0xFF, 0x02, 0xFF, 0xFF};
+// Each ASCII character folded, NUL, which weighs nothing at all, as none.
+constexpr std::array<UChar, 128> kFoldedAscii = [] {
+    std::array<UChar, 128> folded{};
+    for (UChar c = 1; c < 0x80; ++c)
+        folded[c] = c >= 'A' && c <= 'Z' ? UChar(c + 32) : c;
+    return folded;
+}();
 // A kana's four weights in one word, the size in the low byte.
 constexpr std::uint32_t PackedKana(std::uint8_t size, std::uint8_t mark, std::uint8_t type,
                                    std::uint8_t width) {
@@ -294,7 +301,7 @@ struct KeyMaker::State {
     std::array<std::uint16_t, 128> asciiWordSort{};
     // The unit each ASCII character goes to ICU as, folded; 0 for the word-sort
     // characters and NUL, which give none.
-    std::array<UChar, 128> asciiUnits{};
+    std::array<UChar, 128> asciiUnits = kFoldedAscii;
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
@@ -464,16 +471,15 @@ namespace {
 void SetWordSortWeights(KeyMaker::State& s, const LocaleOrder* order) {
     const std::vector<WordSortWeight> all = WordSortWeightsOf(order);
     for (const WordSortWeight& w : all) {
-        if (w.character < 0x80)
+        if (w.character < 0x80) {
             s.asciiWordSort[w.character] = w.weight;
-        else
+            s.asciiUnits[w.character] = w.weight != 0 ? 0 : kFoldedAscii[w.character];
+        } else {
             s.otherWordSort.push_back(w);
+        }
     }
     std::sort(s.otherWordSort.begin(), s.otherWordSort.end(),
               [](const auto& a, const auto& b) { return a.character < b.character; });
-    for (UChar c = 1; c < 0x80; ++c)
-        if (s.asciiWordSort[c] == 0)
-            s.asciiUnits[c] = c >= 'A' && c <= 'Z' ? UChar(c + 32) : c;
 }
 
 UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {

@@ -99,21 +99,23 @@ constexpr std::uint32_t kCommonKana =
 
 struct Kana {
     UChar32 hiragana = 0; // full-size, 0 for no kana
-    std::uint8_t size = kFullSize, type = kHiragana, width = kFullWidth;
+    // Its size, type and width weights, packed as PackedKana packs them, with no mark:
+    // the mark is the place's, added as the kana is put.
+    std::uint32_t weights = PackedKana(kFullSize, 0, kHiragana, kFullWidth);
 };
 
 namespace {
 
 // What each kana stands for, worked out once for the table KanaOf looks in.
 constexpr Kana WorkOutKana(UChar32 c) {
-    Kana kana;
+    std::uint8_t size = kFullSize, type = kHiragana, width = kFullWidth;
     if (c >= 0xFF66 && c <= 0xFF9D) {
         c = kHalfWidthKatakana[c - 0xFF66];
-        kana.width = kHalfWidth;
+        width = kHalfWidth;
     }
     if (c >= 0x30A1 && c <= 0x30F6) {
         c -= 0x60;
-        kana.type = kKatakana;
+        type = kKatakana;
     }
     if (c < 0x3041 || c > 0x3096)
         return {};
@@ -128,20 +130,19 @@ constexpr Kana WorkOutKana(UChar32 c) {
     case 0x3085:
     case 0x3087:
     case 0x308E: // っゃゅょゎ
-        kana.size = kSmall;
+        size = kSmall;
         ++c;
         break;
     case 0x3095: // ゕ
-        kana.size = kSmall;
+        size = kSmall;
         c = 0x304B;
         break;
     case 0x3096: // ゖ
-        kana.size = kSmall;
+        size = kSmall;
         c = 0x3051;
         break;
     }
-    kana.hiragana = c;
-    return kana;
+    return {c, PackedKana(size, 0, type, width)};
 }
 
 // The kana of the two ranges that hold any, from U+3041 to U+30F6 and from U+FF66 to
@@ -450,7 +451,7 @@ struct KeyMaker::State {
     // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
     // go to the kana section.
     static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark) {
-        w.out.AddKana(PackedKana(kana.size, mark, kana.type, kana.width));
+        w.out.AddKana(kana.weights | PackedKana(0, mark, 0, 0));
         Put(w, kana.hiragana);
         ++w.place;
         w.previous = kana.hiragana;
@@ -1094,7 +1095,8 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
                 repeated = Unvoiced(nfc, repeated);
             if (repeated < 0)
                 repeated = before.hiragana;
-            kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
+            kana = {repeated, (before.weights & PackedKana(0xFF, 0, 0xFF, 0)) |
+                                  PackedKana(0, 0, 0, c == 0xFF70 ? kHalfWidth : kFullWidth)};
             mark = isLength ? kLengthMark : kIterationMark;
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again

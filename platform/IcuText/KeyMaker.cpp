@@ -307,6 +307,7 @@ struct KeyMaker::State {
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
     SimpleTables simple; // most keys are written without ICU's call
+    ShiftJis shiftJis;   // which looks its pairs up once, not for each line
     // ICU indexes text in an int32_t: UTF-8 is weighed, and a converter decodes, in
     // windows of at most `windowBytes`, and a line weighed as more than
     // `wholeKeyUnits` units has its key made in parts of at most `keyPartBytes`.
@@ -578,9 +579,8 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             }
         }
     } else if (codeSet.shiftJis) {
-        ShiftJis reader;
         WeighUnits(w, bytes, size,
-                   [&](std::size_t& i) { return UChar32(reader.Next(bytes, i, size)); });
+                   [&](std::size_t& i) { return UChar32(shiftJis.Next(bytes, i, size)); });
     } else {
         const UChar* units = decoded.data();
         const std::size_t length = decoded.size();

@@ -409,7 +409,8 @@ struct KeyMaker::State {
     // Most of a Japanese or Chinese line, weighed where it is read: an ideograph, or kana
     // that is no mark where no kana is weighed otherwise. False for anything else.
     [[gnu::always_inline]] bool WeighIdeographOrKana(Weighing& w, UChar32 c) {
-        if (IsPlainIdeograph(char32_t(c))) {
+        // (The unified ideographs, most of them, tested for first.)
+        if (unsigned(c - 0x4E00) < 0xA000 - 0x4E00 || IsPlainIdeograph(char32_t(c))) {
             if (ideographStandIns)
                 c = UChar32(IdeographForIcu(char32_t(c)));
             Put(w, c);
@@ -418,10 +419,13 @@ struct KeyMaker::State {
             w.previousKana = {};
             return true;
         }
-        // No case, no word sort, nothing ignored.
-        if (kanaArePlain && ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30F6))) {
-            PutKana(w, KanaOf(c), kNoMark);
-            return true;
+        // No case, no word sort, nothing ignored. Between the hiragana and the katakana
+        // the table holds the marks, as no kana.
+        if (kanaArePlain && unsigned(c - kFirstKana) <= unsigned(kLastKana - kFirstKana)) {
+            if (const Kana& kana = kKana[std::size_t(c - kFirstKana)]; kana.hiragana != 0) {
+                PutKana(w, kana, kNoMark);
+                return true;
+            }
         }
         return false;
     }

@@ -654,14 +654,18 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
         }
         const bool split = kCasedContractions && lowerBefore(i);
         const UChar32 c = next(i);
-        MakeRoom(w, length - i + kMostUnitsOfOne);
         // No letter from U+3000 on has a case that matters here.
         otherEnd = i;
         otherLower = kCasedContractions && c < 0x3000 && u_islower(c);
+        // An ideograph or kana gives no more units than it was read from, and so needs no
+        // room of its own; but a compatibility ideograph may go to ICU as a stand-in of
+        // two units.
+        if ((c < 0xF900 || c >= 0xFB00) && WeighIdeographOrKana(w, c))
+            continue;
+        MakeRoom(w, length - i + kMostUnitsOfOne);
         if (split && c < 0x3000 && u_isupper(c))
             *w.end++ = kJoiner;
-        if (!WeighIdeographOrKana(w, c))
-            WeighNonAscii(w, c);
+        WeighNonAscii(w, c);
     }
     if (kCasedContractions && length > 0) {
         w.lowerBefore = lowerBefore(length);

@@ -19,8 +19,9 @@ build_packages=(cmake g++ make pkg-config libicu-dev locales)
 # the package's completion is tried through; the word lists that
 # tests/order/order_distance.py --core measures the order on (the other languages'
 # lists it installs itself when asked for them); the man pages and message
-# catalogues tests/order/real_text.py takes its lines from.
-test_packages=(libgtest-dev googletest python3 util-linux
+# catalogues tests/order/real_text.py takes its lines from; python3-icu for the
+# derivation of the collation data (tools/collation/derive_rules.py).
+test_packages=(libgtest-dev googletest python3 python3-icu util-linux
     g++-mingw-w64-i686 wine wine32:i386 clang-14 libclang-rt-14-dev llvm-14
     dpkg-dev mandoc man-db lintian bash-completion
     wamerican wfrench wngerman wspanish witalian wportuguese wdutch wswedish wdanish

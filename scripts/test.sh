@@ -55,9 +55,6 @@ cmake --preset windows-test
 cmake --build --preset windows-test -j "$jobs"
 ctest --preset windows-test
 
-echo "== The Linux order against the Windows order, on a sample of each word list"
-python3 tests/order/order_distance.py --core --sample 20000 --check
-python3 tests/order/real_text.py --core --check
-python3 tests/order/code_pages.py --core --check
+scripts/order-check.sh --built
 
 echo "== All suites passed"

@@ -96,12 +96,19 @@ struct ShiftJisPairs {
     std::vector<UChar> units = std::vector<UChar>(ShiftJis::kLeads * 256, ShiftJis::kDefault);
 
     ShiftJisPairs() {
-        std::string pairs;
-        for (int lead = 0x81; lead <= 0xFC; ++lead)
-            for (int trail = 0; trail < 256; ++trail)
-                if (ShiftJis::LeadSlot(std::uint8_t(lead)) >= 0 &&
-                    IsShiftJisTrail(std::uint8_t(trail)))
-                    pairs += {char(lead), char(trail)};
+        std::string pairs(ShiftJis::kLeads * 256 * 2, '\0');
+        std::size_t size = 0;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (ShiftJis::LeadSlot(std::uint8_t(lead)) < 0)
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                if (!IsShiftJisTrail(std::uint8_t(trail)))
+                    continue;
+                pairs[size++] = char(lead);
+                pairs[size++] = char(trail);
+            }
+        }
+        pairs.resize(size);
         UErrorCode status = U_ZERO_ERROR;
         Converter converter(ucnv_open(kShiftJisConverter, &status));
         CheckIcu(status);

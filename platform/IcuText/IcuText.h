@@ -230,12 +230,14 @@ ContractionLetters ContractionLettersOf(std::u16string_view contractions);
 // rules itself, has none.
 constexpr std::size_t kSimpleUnitRange = 0x500; // Latin, Greek, Cyrillic
 // Past it, the units of Japanese and Chinese text (kana, CJK punctuation, the common
-// ideographs, full-width forms) are found too, in blocks of 256 units that orders
-// share where they weigh a block alike: most orders weigh the ideographs as the
-// default table does.
+// ideographs, full-width forms, and the symbols from U+2000 to U+26FF that such text
+// is full of: † ※ ⇔ ≒ ─ ★) are found too, in blocks of 256 units that orders share
+// where they weigh a block alike: most orders weigh the ideographs as the default
+// table does.
 constexpr std::size_t kSimpleBlockUnits = 256;
 constexpr bool IsWideSimpleBlock(std::size_t block) {
-    return block == 0x30 || (block >= 0x4E && block <= 0x9F) || block == 0xFF;
+    return (block >= 0x20 && block <= 0x26) || block == 0x30 || (block >= 0x4E && block <= 0x9F) ||
+           block == 0xFF;
 }
 constexpr std::size_t kSimpleKeyUnits = 256; // the longest text whose key is written
 constexpr std::uint32_t kIgnorableUnit = 1;  // no primary ICU writes is this low
@@ -243,7 +245,7 @@ enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
     kStartsAccentPair = 4,    // and one of them goes on with an accent
-    kMarkShift = 3,           // from here up, a composed unit's place in markWeights
+    kMarkShift = 3,           // from here up, a unit's place in markWeights and tertiaries
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
 // without padding, so that the compile tool finds equal tables by their bytes. The
@@ -273,15 +275,20 @@ struct SimpleUnits {
     // Of each block of units past kSimpleUnitRange, 1 and more for the block of
     // SimpleBlocks at that place less one, 0 where none of its units is simple.
     std::uint16_t blocks[0x10000 / kSimpleBlockUnits];
-    // The accents' weights of the composed units, by their flags >> kMarkShift; the
-    // first is 0, for the units that are none.
+    // What the units past the range weigh besides their primary, by their flags >>
+    // kMarkShift: the accent's weight of a composed unit, or a tertiary weight of the
+    // unit's own (full-width forms and CJK punctuation, under orders that weigh width),
+    // one of the two at each place; the first place is 0 in both, for the units that
+    // have neither.
     static constexpr std::size_t kMostMarks = 32;
     std::uint16_t markWeights[kMostMarks];
+    std::uint16_t tertiaries[kMostMarks];
 };
 // The units of a block past kSimpleUnitRange: simple units, none of them an accent
 // nor of a combining class but the composed ones, and none part of a pair. A composed
 // unit is a simple unit and an accent, which ICU weighs as the two (kana with a voiced
 // mark): the letter's primary, and flags with kStartsAccentPair and the accent's place.
+// A unit may instead weigh a tertiary weight above the common one, at its place.
 struct SimpleBlock {
     std::uint32_t primaries[kSimpleBlockUnits]; // as SimpleUnits has them
     std::uint8_t flags[kSimpleBlockUnits];
@@ -306,6 +313,10 @@ struct SimpleLevels {
     // The canonical combining classes of each unit's first and last character, which
     // ICU would reorder accents by where a lead class is lower than the trail before.
     std::uint8_t leadClasses[kSimpleUnitRange], trailClasses[kSimpleUnitRange];
+    // As higherAt and higher, the common tertiary weights before a higher one: before the
+    // level's end ICU writes their tertiaries in `levels`.
+    std::uint16_t tertiaryHigherAt[kSimpleKeyUnits + 2];
+    std::uint8_t tertiaryHigher[kMostHigherBytes];
 };
 struct SimpleTables {
     const SimpleUnits* units = nullptr; // null for none

@@ -80,25 +80,43 @@ enum : std::uint8_t { kKatakana = 3, kHiragana = 4 };
 enum : std::uint8_t { kHalfWidth = 3, kFullWidth = 4 };
 constexpr std::uint8_t kCommonWeights[4] = {kFullSize, kNoMark, kHiragana, kFullWidth};
 constexpr std::uint8_t kRunEnds[4] = {0xFF, 0x02, 0xFF, 0xFF};
+// Each ASCII character folded, NUL, which weighs nothing at all, as none.
+constexpr std::array<UChar, 128> kFoldedAscii = [] {
+    std::array<UChar, 128> folded{};
+    for (UChar c = 1; c < 0x80; ++c)
+        folded[c] = c >= 'A' && c <= 'Z' ? UChar(c + 32) : c;
+    return folded;
+}();
+// A kana's four weights in one word, the size in the low byte.
+constexpr std::uint32_t PackedKana(std::uint8_t size, std::uint8_t mark, std::uint8_t type,
+                                   std::uint8_t width) {
+    return std::uint32_t(size) | std::uint32_t(mark) << 8 | std::uint32_t(type) << 16 |
+           std::uint32_t(width) << 24;
+}
+constexpr std::uint32_t kCommonKana =
+    PackedKana(kCommonWeights[0], kCommonWeights[1], kCommonWeights[2], kCommonWeights[3]);
 
 } // namespace
 
 struct Kana {
     UChar32 hiragana = 0; // full-size, 0 for no kana
-    std::uint8_t size = kFullSize, type = kHiragana, width = kFullWidth;
+    // Its size, type and width weights, packed as PackedKana packs them, with no mark:
+    // the mark is the place's, added as the kana is put.
+    std::uint32_t weights = PackedKana(kFullSize, 0, kHiragana, kFullWidth);
 };
 
 namespace {
 
-Kana KanaOf(UChar32 c) {
-    Kana kana;
+// What each kana stands for, worked out once for the table KanaOf looks in.
+constexpr Kana WorkOutKana(UChar32 c) {
+    std::uint8_t size = kFullSize, type = kHiragana, width = kFullWidth;
     if (c >= 0xFF66 && c <= 0xFF9D) {
         c = kHalfWidthKatakana[c - 0xFF66];
-        kana.width = kHalfWidth;
+        width = kHalfWidth;
     }
     if (c >= 0x30A1 && c <= 0x30F6) {
         c -= 0x60;
-        kana.type = kKatakana;
+        type = kKatakana;
     }
     if (c < 0x3041 || c > 0x3096)
         return {};
@@ -113,20 +131,40 @@ Kana KanaOf(UChar32 c) {
     case 0x3085:
     case 0x3087:
     case 0x308E: // っゃゅょゎ
-        kana.size = kSmall;
+        size = kSmall;
         ++c;
         break;
     case 0x3095: // ゕ
-        kana.size = kSmall;
+        size = kSmall;
         c = 0x304B;
         break;
     case 0x3096: // ゖ
-        kana.size = kSmall;
+        size = kSmall;
         c = 0x3051;
         break;
     }
-    kana.hiragana = c;
-    return kana;
+    return {c, PackedKana(size, 0, type, width)};
+}
+
+// The kana of the two ranges that hold any, from U+3041 to U+30F6 and from U+FF66 to
+// U+FF9D: most of a Japanese line is looked up here.
+constexpr UChar32 kFirstKana = 0x3041, kLastKana = 0x30F6;
+constexpr UChar32 kFirstHalfKana = 0xFF66, kLastHalfKana = 0xFF9D;
+template <UChar32 kFirst, UChar32 kLast> constexpr auto KanaTable() {
+    std::array<Kana, std::size_t(kLast - kFirst + 1)> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = WorkOutKana(kFirst + UChar32(i));
+    return table;
+}
+constexpr auto kKana = KanaTable<kFirstKana, kLastKana>();
+constexpr auto kHalfKana = KanaTable<kFirstHalfKana, kLastHalfKana>();
+
+Kana KanaOf(UChar32 c) {
+    if (unsigned(c - kFirstKana) <= unsigned(kLastKana - kFirstKana))
+        return kKana[std::size_t(c - kFirstKana)];
+    if (unsigned(c - kFirstHalfKana) <= unsigned(kLastHalfKana - kFirstHalfKana))
+        return kHalfKana[std::size_t(c - kFirstHalfKana)];
+    return {};
 }
 
 } // namespace
@@ -141,28 +179,40 @@ bool IsKanaVariant(char32_t c) {
 struct WeighedLine {
     std::vector<UChar> buffer; // the text, at its start; only ever grows
     std::size_t length = 0;
-    // Each kana's size, mark, type and width weights; each of the four is a run.
-    std::vector<std::array<std::uint8_t, 4>> kana;
+    // Each kana's size, mark, type and width weights, from the low byte up; each of the
+    // four is a run. Every run ends where its last weight other than the common one is,
+    // which is noted as the kana are put, so that most kana cost a compare.
+    std::vector<std::uint32_t> kana;
+    std::array<std::uint32_t, 4> kept{}; // the kana each run keeps
     std::vector<std::uint8_t> wordSort;
 
     void Clear() {
         length = 0;
         kana.clear();
+        kept = {};
         wordSort.clear();
+    }
+    void AddKana(std::uint32_t weights) {
+        kana.push_back(weights);
+        if (weights != kCommonKana)
+            for (std::size_t r = 0; r < 4; ++r)
+                if ((weights >> 8 * r & 0xFF) != kCommonWeights[r])
+                    kept[r] = std::uint32_t(kana.size());
     }
     bool HasSections() const { return !kana.empty() || !wordSort.empty(); }
     void AppendSections(std::vector<std::uint8_t>& out) const {
-        out.push_back(kSectionStart);
+        const std::size_t at = out.size();
+        out.resize(at + 6 + kept[0] + kept[1] + kept[2] + kept[3] + wordSort.size());
+        std::uint8_t* put = out.data() + at;
+        *put++ = kSectionStart;
         for (std::size_t r = 0; r < 4; ++r) {
-            std::size_t kept = kana.size();
-            while (kept > 0 && kana[kept - 1][r] == kCommonWeights[r])
-                --kept;
-            for (std::size_t k = 0; k < kept; ++k)
-                out.push_back(kana[k][r]);
-            out.push_back(kRunEnds[r]);
+            for (std::size_t k = 0; k < kept[r]; ++k)
+                *put++ = std::uint8_t(kana[k] >> 8 * r);
+            *put++ = kRunEnds[r];
         }
-        out.push_back(kSectionStart);
-        out.insert(out.end(), wordSort.begin(), wordSort.end());
+        *put++ = kSectionStart;
+        if (!wordSort.empty())
+            std::memcpy(put, wordSort.data(), wordSort.size());
     }
 };
 
@@ -252,10 +302,14 @@ struct KeyMaker::State {
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
     std::array<std::uint16_t, 128> asciiWordSort{};
+    // The unit each ASCII character goes to ICU as, folded; 0 for the word-sort
+    // characters and NUL, which give none.
+    std::array<UChar, 128> asciiUnits = kFoldedAscii;
     std::vector<WordSortWeight> otherWordSort; // sorted
     std::vector<UChar> decoded;
     std::vector<std::uint8_t> keyRoom;
     SimpleTables simple; // most keys are written without ICU's call
+    ShiftJis shiftJis;   // which looks its pairs up once, not for each line
     // ICU indexes text in an int32_t: UTF-8 is weighed, and a converter decodes, in
     // windows of at most `windowBytes`, and a line weighed as more than
     // `wholeKeyUnits` units has its key made in parts of at most `keyPartBytes`.
@@ -337,10 +391,46 @@ struct KeyMaker::State {
     template <bool kCasedContractions, typename Unit, typename Next>
     [[gnu::always_inline]] inline void WeighUnits(Weighing& w, const Unit* units,
                                                   std::size_t length, Next next);
-    void WeighAscii(Weighing& w, UChar32 c);
+    // An ASCII character: most go to ICU folded, one unit each (asciiUnits).
+    [[gnu::always_inline]] void WeighAscii(Weighing& w, UChar32 c) {
+        const UChar unit = asciiUnits[std::size_t(c)];
+        if (unit == 0) {
+            WeighAsciiApart(w, c);
+            return;
+        }
+        *w.end++ = unit;
+        ++w.place;
+        w.previous = unit;
+        w.previousKana = {};
+    }
+    // A word-sort character or NUL.
+    void WeighAsciiApart(Weighing& w, UChar32 c);
     // A character past ASCII: an accented Latin letter of UTF-8 text by the spelling
     // kept for it, anything else by WeighByKind.
     void WeighNonAscii(Weighing& w, UChar32 c);
+    // Most of a Japanese or Chinese line, weighed where it is read: an ideograph, or kana
+    // that is no mark where no kana is weighed otherwise. False for anything else.
+    [[gnu::always_inline]] bool WeighIdeographOrKana(Weighing& w, UChar32 c) {
+        // (The unified ideographs, most of them, tested for first.)
+        if (unsigned(c - 0x4E00) < 0xA000 - 0x4E00 || IsPlainIdeograph(char32_t(c))) {
+            if (ideographStandIns)
+                c = UChar32(IdeographForIcu(char32_t(c)));
+            Put(w, c);
+            ++w.place;
+            w.previous = c;
+            w.previousKana = {};
+            return true;
+        }
+        // No case, no word sort, nothing ignored. Between the hiragana and the katakana
+        // the table holds the marks, as no kana.
+        if (kanaArePlain && unsigned(c - kFirstKana) <= unsigned(kLastKana - kFirstKana)) {
+            if (const Kana& kana = kKana[std::size_t(c - kFirstKana)]; kana.hiragana != 0) {
+                PutKana(w, kana, kNoMark);
+                return true;
+            }
+        }
+        return false;
+    }
     // By what the character is: an ideograph, kana, a word-sort or ignored character,
     // or a letter, folded and spelled as letter and accents where it has them.
     void WeighByKind(Weighing& w, UChar32 c);
@@ -367,7 +457,15 @@ struct KeyMaker::State {
     }
     void PlaceLeadingMarks(Weighing& w, char32_t sum);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
-    static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark);
+    // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
+    // go to the kana section.
+    static void PutKana(Weighing& w, const Kana& kana, std::uint8_t mark) {
+        w.out.AddKana(kana.weights | PackedKana(0, mark, 0, 0));
+        Put(w, kana.hiragana);
+        ++w.place;
+        w.previous = kana.hiragana;
+        w.previousKana = kana;
+    }
     static void Put(Weighing& w, UChar32 c) {
         if (c <= 0xFFFF) {
             *w.end++ = UChar(c);
@@ -383,10 +481,12 @@ namespace {
 void SetWordSortWeights(KeyMaker::State& s, const LocaleOrder* order) {
     const std::vector<WordSortWeight> all = WordSortWeightsOf(order);
     for (const WordSortWeight& w : all) {
-        if (w.character < 0x80)
+        if (w.character < 0x80) {
             s.asciiWordSort[w.character] = w.weight;
-        else
+            s.asciiUnits[w.character] = w.weight != 0 ? 0 : kFoldedAscii[w.character];
+        } else {
             s.otherWordSort.push_back(w);
+        }
     }
     std::sort(s.otherWordSort.begin(), s.otherWordSort.end(),
               [](const auto& a, const auto& b) { return a.character < b.character; });
@@ -456,6 +556,15 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     if (codeSet.utf8) {
         auto weigh = [&](const std::uint8_t* from, std::size_t length) {
             WeighUnits(w, from, length, [&](std::size_t& i) {
+                // Kana and ideographs take three bytes: those well formed are read here.
+                if ((from[i] & 0xF0) == 0xE0 && length - i >= 3) {
+                    const unsigned second = from[i + 1] ^ 0x80u, third = from[i + 2] ^ 0x80u;
+                    const UChar32 c = UChar32((from[i] & 0x0Fu) << 12 | second << 6 | third);
+                    if ((second | third) < 0x40 && c >= 0x800 && (c & 0xF800) != 0xD800) {
+                        i += 3;
+                        return c;
+                    }
+                }
                 int32_t at = int32_t(i);
                 UChar32 c;
                 U8_NEXT(from, at, int32_t(length), c);
@@ -478,9 +587,8 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
             }
         }
     } else if (codeSet.shiftJis) {
-        ShiftJis reader;
         WeighUnits(w, bytes, size,
-                   [&](std::size_t& i) { return UChar32(reader.Next(bytes, i, size)); });
+                   [&](std::size_t& i) { return UChar32(shiftJis.Next(bytes, i, size)); });
     } else {
         const UChar* units = decoded.data();
         const std::size_t length = decoded.size();
@@ -550,10 +658,15 @@ void KeyMaker::State::WeighUnits(Weighing& w, const Unit* units, std::size_t len
         }
         const bool split = kCasedContractions && lowerBefore(i);
         const UChar32 c = next(i);
-        MakeRoom(w, length - i + kMostUnitsOfOne);
         // No letter from U+3000 on has a case that matters here.
         otherEnd = i;
         otherLower = kCasedContractions && c < 0x3000 && u_islower(c);
+        // An ideograph or kana gives no more units than it was read from, and so needs no
+        // room of its own; but a compatibility ideograph may go to ICU as a stand-in of
+        // two units.
+        if ((c < 0xF900 || c >= 0xFB00) && WeighIdeographOrKana(w, c))
+            continue;
+        MakeRoom(w, length - i + kMostUnitsOfOne);
         if (split && c < 0x3000 && u_isupper(c))
             *w.end++ = kJoiner;
         WeighNonAscii(w, c);
@@ -652,18 +765,10 @@ void KeyMaker::State::Grow(Weighing& w, std::size_t units) {
     w.limit = text.data() + text.size();
 }
 
-void KeyMaker::State::WeighAscii(Weighing& w, UChar32 c) {
-    if (std::uint16_t weight = asciiWordSort[std::size_t(c)]; weight != 0) {
+void KeyMaker::State::WeighAsciiApart(Weighing& w, UChar32 c) {
+    if (std::uint16_t weight = asciiWordSort[std::size_t(c)]; weight != 0)
         AddWordSort(w, weight);
-        return;
-    }
-    if (c == 0) // weighs nothing at all
-        return;
-    c = c >= 'A' && c <= 'Z' ? c + 32 : c;
-    *w.end++ = UChar(c);
-    ++w.place;
-    w.previous = c;
-    w.previousKana = {};
+    // NUL weighs nothing at all.
 }
 
 void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
@@ -950,21 +1055,9 @@ const KeyMaker::State::Spelled& KeyMaker::State::SpellingOf(UChar32 c) {
 }
 
 void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
-    if (IsPlainIdeograph(c)) { // most of a Japanese or Chinese line: kept cheap too
-        if (ideographStandIns)
-            c = UChar32(IdeographForIcu(char32_t(c)));
-        Put(w, c);
-        ++w.place;
-        w.previous = c;
-        w.previousKana = {};
+    if (WeighIdeographOrKana(w, c))
         return;
-    }
     if (IsKanaBlock(c) && kanaArePlain) { // no case, no word sort, nothing ignored
-        if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30F6)) {
-            // Kana that is no mark: the rest of a Japanese line, kept cheap as well.
-            PutKana(w, KanaOf(c), kNoMark);
-            return;
-        }
         WeighLetter(w, c);
         return;
     }
@@ -1056,7 +1149,8 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
                 repeated = Unvoiced(nfc, repeated);
             if (repeated < 0)
                 repeated = before.hiragana;
-            kana = {repeated, before.size, before.type, c == 0xFF70 ? kHalfWidth : kFullWidth};
+            kana = {repeated, (before.weights & PackedKana(0xFF, 0, 0xFF, 0)) |
+                                  PackedKana(0, 0, 0, c == 0xFF70 ? kHalfWidth : kFullWidth)};
             mark = isLength ? kLengthMark : kIterationMark;
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
@@ -1075,16 +1169,6 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     w.place += PlaceCountOf(c);
     w.previous = c;
     w.previousKana = {};
-}
-
-// Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
-// go to the kana section.
-void KeyMaker::State::PutKana(Weighing& w, const Kana& kana, std::uint8_t mark) {
-    w.out.kana.push_back({kana.size, mark, kana.type, kana.width});
-    Put(w, kana.hiragana);
-    ++w.place;
-    w.previous = kana.hiragana;
-    w.previousKana = kana;
 }
 
 KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<State>()) {

@@ -3,9 +3,10 @@
 // uses it.
 //
 // A simple unit is one ICU weighs as one collation element whatever stands around
-// it: a primary weight and the secondary and tertiary weights of the letter a, no
-// combining class, and part of no contraction or prefix mapping but where the units
-// of the pair that starts one meet. An accent is a unit of a combining class that
+// it: a primary weight and the secondary and tertiary weights of the letter a (past
+// the first range, any tertiary weight above that one), no combining class, and part
+// of no contraction or prefix mapping but where the units of the pair that starts one
+// meet. An accent is a unit of a combining class that
 // ICU weighs as one element with a secondary weight alone and the common tertiary
 // weight. Past the first range, where the key maker hands ICU kana as full-size
 // hiragana, a composed unit (kana with a voiced mark) is weighed as its letter and its
@@ -17,7 +18,10 @@
 //   more, which tell whether the weight after the run is lower or higher, and each
 //   accent's weight; where the order counts accents from the end, the same of the
 //   text turned round;
-// - 01 and the tertiaries, all common, which depend on the count of units alone;
+// - 01 and the tertiaries: all common, which depend on the count of units alone, but
+//   for the units past the range that have a tertiary weight of their own above the
+//   common one (full-width forms, CJK punctuation), each written after the bytes for
+//   the run of common weights before it, as the accents are;
 // and 00. Units that weigh nothing at all (the joiner the key maker parts letters
 // with) add to no level. ICU's bytes for runs of every length are asked when the
 // program is built, not worked out here.
@@ -241,8 +245,38 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
     }
     levels.higherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
 
-    // The blocks past the range: letters of no combining class, and the units that are
-    // one of them and an accent, which ICU weighs as it weighs the two.
+    // The blocks past the range: letters of no combining class, those with a tertiary
+    // weight of their own above the common one too, and the units that are one of them
+    // and an accent, which ICU weighs as it weighs the two.
+    //
+    // A letter's primary, from a key of it with the common secondary weight and a tertiary
+    // weight above the common one, of one or two bytes, which is set; else 0.
+    const std::uint8_t commonTertiary = ofLetter[letterPrimary + 3];
+    const auto primaryAndTertiaryOf = [&](const std::vector<std::uint8_t>& key,
+                                          std::uint16_t& tertiary) -> std::uint32_t {
+        const std::size_t bytes = PrimaryBytes(key);
+        if (bytes == 0 || bytes > 4 || key[0] <= kMergeSeparator ||
+            (key.size() != bytes + 5 && key.size() != bytes + 6) ||
+            key[bytes + 1] != ofLetter[letterPrimary + 1] || key[bytes + 2] != kLevelSeparator ||
+            key[bytes + 3] <= commonTertiary || key.back() != 0 ||
+            (key.size() == bytes + 6 && key[bytes + 4] <= kLevelSeparator))
+            return 0;
+        std::uint32_t primary = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            primary = primary << 8 | (i < bytes ? key[i] : 0u);
+        tertiary =
+            std::uint16_t(key[bytes + 3] << 8 | (key.size() == bytes + 6 ? key[bytes + 4] : 0));
+        return primary;
+    };
+    // The place for a weight in `weights`, where `others` has none: one that has it
+    // already, or the first free; 0 where there is none.
+    const auto placeFor = [](const std::uint16_t* weights, const std::uint16_t* others,
+                             std::uint16_t weight) -> std::size_t {
+        for (std::size_t place = 1; place < SimpleUnits::kMostMarks; ++place)
+            if (others[place] == 0 && (weights[place] == weight || weights[place] == 0))
+                return place;
+        return 0;
+    };
     const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
     for (std::size_t block = kSimpleUnitRange / kSimpleBlockUnits;
          U_SUCCESS(status) && block < std::size(units.blocks); ++block) {
@@ -258,9 +292,23 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
             const UChar unit = UChar(block * kSimpleBlockUnits + low);
             if (!simple(unit))
                 continue;
-            std::uint32_t primary = primaryOf(KeyOf(collator, &unit, 1));
+            const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
+            std::uint32_t primary = primaryOf(key);
+            std::uint16_t tertiary = 0;
+            if (primary == 0)
+                primary = primaryAndTertiaryOf(key, tertiary);
             if (primary > kIgnorableUnit && !findCompressible(unit, found.flags[low]))
                 primary = 0;
+            if (primary != 0 && tertiary != 0) {
+                if (const std::size_t place =
+                        placeFor(units.tertiaries, units.markWeights, tertiary);
+                    place != 0) {
+                    units.tertiaries[place] = tertiary;
+                    found.flags[low] = std::uint8_t(found.flags[low] | place << kMarkShift);
+                } else {
+                    primary = 0;
+                }
+            }
             found.primaries[low] = primary;
             any = any || primary != 0;
         }
@@ -270,27 +318,27 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
             const UChar unit = UChar(block * kSimpleBlockUnits + low);
             UChar parts[4];
             UErrorCode partStatus = U_ZERO_ERROR;
+            // (Of a letter with no tertiary weight of its own.)
             if (found.primaries[low] != 0 ||
                 u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0 ||
                 unorm2_getDecomposition(nfd, unit, parts, 4, &partStatus) != 2 ||
                 U_FAILURE(partStatus) || parts[0] / kSimpleBlockUnits != block ||
                 found.primaries[parts[0] % kSimpleBlockUnits] <= kIgnorableUnit ||
+                (found.flags[parts[0] % kSimpleBlockUnits] >> kMarkShift) != 0 ||
                 u_getCombiningClass(parts[1]) == 0 ||
                 KeyOf(collator, &unit, 1) != KeyOf(collator, parts, 2))
                 continue;
             const std::uint32_t weight = accentWeight(KeyOf(collator, parts + 1, 1));
-            std::uint16_t* const marks = std::begin(units.markWeights) + 1;
-            std::uint16_t* const mark =
-                std::find_if(marks, std::end(units.markWeights),
-                             [&](std::uint16_t known) { return known == weight || known == 0; });
-            if (weight == 0 || weight == levels.commonSecondary ||
-                mark == std::end(units.markWeights))
+            const std::size_t place =
+                weight == 0 || weight == levels.commonSecondary
+                    ? 0
+                    : placeFor(units.markWeights, units.tertiaries, std::uint16_t(weight));
+            if (place == 0)
                 continue;
-            *mark = std::uint16_t(weight);
+            units.markWeights[place] = std::uint16_t(weight);
             found.primaries[low] = found.primaries[parts[0] % kSimpleBlockUnits];
-            found.flags[low] =
-                std::uint8_t(found.flags[parts[0] % kSimpleBlockUnits] | kStartsAccentPair |
-                             (mark - std::begin(units.markWeights)) << kMarkShift);
+            found.flags[low] = std::uint8_t(found.flags[parts[0] % kSimpleBlockUnits] |
+                                            kStartsAccentPair | place << kMarkShift);
         }
         if (!any)
             continue;
@@ -319,6 +367,62 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         SimpleBlock& block = *wideAt(last);
         block.primaries[last % kSimpleBlockUnits] = 0;
         block.flags[last % kSimpleBlockUnits] = 0;
+    }
+    // The common tertiaries before a higher weight, asked before a unit of one; where
+    // ICU writes them otherwise than the tables hold, the units with a tertiary weight of
+    // their own are left to ICU.
+    UChar tertiaryUnit = 0; // the first with a tertiary weight of its own
+    for (std::size_t block = 0; block < std::size(units.blocks) && tertiaryUnit == 0; ++block)
+        for (std::size_t low = 0; units.blocks[block] != 0 && low < kSimpleBlockUnits; ++low) {
+            const SimpleBlock& found = blocks[units.blocks[block] - 1u];
+            if (found.primaries[low] != 0 &&
+                units.tertiaries[found.flags[low] >> kMarkShift] != 0) {
+                tertiaryUnit = UChar(block * kSimpleBlockUnits + low);
+                break;
+            }
+        }
+    bool tertiariesFound = true;
+    size = 0;
+    for (std::size_t count = 0; tertiaryUnit != 0 && count <= kSimpleKeyUnits; ++count) {
+        std::u16string run(count, char16_t(reference));
+        run += char16_t(tertiaryUnit);
+        const std::uint16_t tertiary =
+            units.tertiaries[wideAt(tertiaryUnit)->flags[tertiaryUnit % kSimpleBlockUnits] >>
+                             kMarkShift];
+        const std::size_t weightBytes = (tertiary & 0xFF) != 0 ? 2 : 1;
+        const std::vector<std::uint8_t> key =
+            KeyOf(collator, reinterpret_cast<const UChar*>(run.data()), int32_t(run.size()));
+        // 01, the tertiaries: the run's bytes and the unit's weight; 00.
+        const auto secondaries = key.begin() + std::ptrdiff_t(PrimaryBytes(key));
+        const auto from = secondaries == key.end()
+                              ? key.end()
+                              : std::find(secondaries + 1, key.end(), kLevelSeparator);
+        const std::size_t bytes = from == key.end() ? 0 : std::size_t(key.end() - from) - 2;
+        const std::uint8_t weight[2] = {std::uint8_t(tertiary >> 8), std::uint8_t(tertiary)};
+        if (from == key.end() || key.back() != 0 || bytes < weightBytes ||
+            bytes - weightBytes > count ||
+            size + bytes - weightBytes > SimpleLevels::kMostHigherBytes ||
+            !std::equal(weight, weight + weightBytes,
+                        key.end() - 1 - std::ptrdiff_t(weightBytes))) {
+            tertiariesFound = false;
+            break;
+        }
+        levels.tertiaryHigherAt[count] = std::uint16_t(size);
+        std::copy(from + 1, from + 1 + std::ptrdiff_t(bytes - weightBytes),
+                  levels.tertiaryHigher + size);
+        size += bytes - weightBytes;
+    }
+    levels.tertiaryHigherAt[kSimpleKeyUnits + 1] = std::uint16_t(size);
+    if (!tertiariesFound) {
+        for (SimpleBlock& block : blocks)
+            for (std::size_t low = 0; low < kSimpleBlockUnits; ++low)
+                if (units.tertiaries[block.flags[low] >> kMarkShift] != 0) {
+                    block.primaries[low] = 0;
+                    block.flags[low] = 0;
+                }
+        std::fill(std::begin(units.tertiaries), std::end(units.tertiaries), 0);
+        std::fill(std::begin(levels.tertiaryHigherAt), std::end(levels.tertiaryHigherAt), 0);
+        std::fill(std::begin(levels.tertiaryHigher), std::end(levels.tertiaryHigher), 0);
     }
     UVersionInfo version;
     ucol_getVersion(collator, version);
@@ -368,6 +472,10 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
     std::uint8_t* at = bytes;
     // Each accent's weight and the count of common weights before it.
     std::uint16_t weights[kSimpleKeyUnits], runs[kSimpleKeyUnits];
+    // Each tertiary weight of a unit's own, and where the unit's weight is among those of
+    // the letters and accents.
+    std::uint16_t tertiaryWeights[kSimpleKeyUnits], tertiaryAt[kSimpleKeyUnits];
+    std::size_t tertiaries = 0;
     std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
     std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
     std::uint8_t before = 0;                         // the flags of the unit before
@@ -409,10 +517,16 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
             trailClass = 0;
             if (primary != kIgnorableUnit)
                 putPrimary(primary, before);
-            if (const std::uint16_t mark = units.markWeights[before >> kMarkShift]; mark != 0) {
-                weights[accents] = mark;
-                runs[accents++] = std::uint16_t(commons);
-                commons = 0;
+            // A composed unit's accent, or a tertiary weight of the unit's own.
+            if (const std::size_t place = before >> kMarkShift; place != 0) {
+                if (const std::uint16_t mark = units.markWeights[place]; mark != 0) {
+                    weights[accents] = mark;
+                    runs[accents++] = std::uint16_t(commons);
+                    commons = 0;
+                } else {
+                    tertiaryWeights[tertiaries] = units.tertiaries[place];
+                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - 1);
+                }
             }
             continue;
         }
@@ -446,64 +560,87 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
     // kSimpleKeyUnits.
     if (count + accents > kSimpleKeyUnits)
         return false;
-    const std::size_t primaryBytes = std::size_t(at - bytes);
-    const std::size_t start = out.size();
-    if (accents == 0) {
+    const std::size_t weighed = count + accents;
+    if (accents == 0 && tertiaries == 0) {
         // The levels of `count` units.
         const std::uint8_t* const after = levels.levels + levels.levelsAt[count];
         const std::size_t levelBytes =
             std::size_t(levels.levelsAt[count + 1] - levels.levelsAt[count]);
-        out.resize(start + primaryBytes + levelBytes);
-        std::memcpy(out.data() + start, bytes, primaryBytes);
-        std::memcpy(out.data() + start + primaryBytes, after, levelBytes);
+        out.insert(out.end(), bytes, at);
+        out.insert(out.end(), after, after + levelBytes);
         return true;
     }
-    // 01, the secondaries, then the tertiaries of as many units as there are letters and
-    // accents, all of the common tertiary weight. Where accents count from the end,
-    // ICU writes the secondaries of the text turned round. (A run of common weights
-    // takes no more bytes than it has weights, an accent two at most.)
-    std::uint8_t secondaries[kSimpleKeyUnits * 3];
+    // The levels of as many units as there are letters and accents, from their 01 and
+    // from their tertiaries' 01.
+    const auto levelsOf = [&](std::size_t units) { return levels.levels + levels.levelsAt[units]; };
+    const auto tertiariesOf = [&](std::size_t units) {
+        return std::find(levelsOf(units) + 1, levelsOf(units + 1), kLevelSeparator);
+    };
+    // 01, the secondaries: of common weights alone without accents, else the accents'
+    // and the runs of common weights between them. Where accents count from the end, ICU
+    // writes the secondaries of the text turned round. (A run of common weights takes no
+    // more bytes than it has weights, an accent two at most.)
+    std::uint8_t secondaries[kSimpleKeyUnits * 3 + 1];
     std::uint8_t* secondary = secondaries;
-    const auto putRun = [&](std::size_t commonsBefore, std::uint32_t weight) {
-        if (commonsBefore == 0)
-            return;
-        if (weight > levels.commonSecondary)
-            secondary = std::copy(levels.higher + levels.higherAt[commonsBefore],
-                                  levels.higher + levels.higherAt[commonsBefore + 1], secondary);
-        else
-            PutLowerRun(levels, commonsBefore, secondary);
-    };
-    const auto putWeight = [&](std::uint32_t weight) {
-        *secondary++ = std::uint8_t(weight >> 8);
+    *secondary++ = kLevelSeparator;
+    const auto putWeight = [](std::uint8_t*& into, std::uint32_t weight) {
+        *into++ = std::uint8_t(weight >> 8);
         if ((weight & 0xFF) != 0)
-            *secondary++ = std::uint8_t(weight);
+            *into++ = std::uint8_t(weight);
     };
-    if (levels.backwards == 0) {
-        for (std::size_t a = 0; a < accents; ++a) {
-            putRun(runs[a], weights[a]);
-            putWeight(weights[a]);
-        }
+    if (accents == 0) {
+        secondary = std::copy(levelsOf(weighed) + 1, tertiariesOf(weighed), secondary);
     } else {
-        std::size_t after = commons; // the run after an accent, which goes before it
-        for (std::size_t a = accents; a > 0; --a) {
-            putRun(after, weights[a - 1]);
-            putWeight(weights[a - 1]);
-            after = runs[a - 1];
+        const auto putRun = [&](std::size_t commonsBefore, std::uint32_t weight) {
+            if (commonsBefore == 0)
+                return;
+            if (weight > levels.commonSecondary)
+                secondary =
+                    std::copy(levels.higher + levels.higherAt[commonsBefore],
+                              levels.higher + levels.higherAt[commonsBefore + 1], secondary);
+            else
+                PutLowerRun(levels, commonsBefore, secondary);
+        };
+        if (levels.backwards == 0) {
+            for (std::size_t a = 0; a < accents; ++a) {
+                putRun(runs[a], weights[a]);
+                putWeight(secondary, weights[a]);
+            }
+        } else {
+            std::size_t after = commons; // the run after an accent, which goes before it
+            for (std::size_t a = accents; a > 0; --a) {
+                putRun(after, weights[a - 1]);
+                putWeight(secondary, weights[a - 1]);
+                after = runs[a - 1];
+            }
+            commons = after;
         }
-        commons = after;
+        PutLowerRun(levels, commons, secondary);
     }
-    PutLowerRun(levels, commons, secondary);
-    const std::uint8_t* const after = levels.levels + levels.levelsAt[count + accents];
-    const std::uint8_t* const levelsEnd = levels.levels + levels.levelsAt[count + accents + 1];
-    const std::uint8_t* const tertiaries = std::find(after + 1, levelsEnd, kLevelSeparator);
-    const std::size_t secondaryBytes = std::size_t(secondary - secondaries);
-    const std::size_t tertiaryBytes = std::size_t(levelsEnd - tertiaries);
-    out.resize(start + primaryBytes + 1 + secondaryBytes + tertiaryBytes);
-    std::uint8_t* put = out.data() + start;
-    put = std::copy(bytes, at, put);
-    *put++ = kLevelSeparator;
-    put = std::copy(secondaries, secondary, put);
-    std::copy(tertiaries, levelsEnd, put);
+    // 01, the tertiaries: those of the levels where all are common, else the units'
+    // own and the runs of common weights before them, then those of the levels for the
+    // run at the end.
+    std::uint8_t ownTertiaries[kSimpleKeyUnits * 3 + 1];
+    std::uint8_t* tertiary = ownTertiaries;
+    std::size_t last = weighed; // the weights the levels' tertiaries are written for
+    if (tertiaries != 0) {
+        *tertiary++ = kLevelSeparator;
+        std::size_t next = 0; // the weight after the last unit of a tertiary of its own
+        for (std::size_t t = 0; t < tertiaries; ++t) {
+            const std::size_t commonsBefore = tertiaryAt[t] - next;
+            tertiary = std::copy(levels.tertiaryHigher + levels.tertiaryHigherAt[commonsBefore],
+                                 levels.tertiaryHigher + levels.tertiaryHigherAt[commonsBefore + 1],
+                                 tertiary);
+            putWeight(tertiary, tertiaryWeights[t]);
+            next = tertiaryAt[t] + 1u;
+        }
+        last = weighed - next;
+    }
+    const std::uint8_t* const levelsTertiaries = tertiariesOf(last) + (tertiaries != 0 ? 1 : 0);
+    out.insert(out.end(), bytes, at);
+    out.insert(out.end(), secondaries, secondary);
+    out.insert(out.end(), ownTertiaries, tertiary);
+    out.insert(out.end(), levelsTertiaries, levelsOf(last + 1));
     return true;
 }
 

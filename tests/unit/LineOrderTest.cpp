@@ -169,6 +169,50 @@ TEST(SortLines, LongLinesAmongShortOnesMatchTheProcedure) {
     }
 }
 
+// Enough lines for every step of a large sort, of every shape of key: empty, shorter
+// than a prefix, many alike, alike in their first bytes and apart only later or in
+// length, and longer than 64 KiB; on every thread count the procedure's order.
+TEST(SortLines, KeysOfEveryShapeMatchTheProcedureOnAnyThreadCount) {
+    std::mt19937 random(17);
+    std::string body;
+    for (int i = 0; i < 70000; ++i)
+        body += char('a' + random() % 26);
+    const Lines stems = {"",
+                         "a",
+                         "B",
+                         "ab",
+                         "interchangeable",
+                         "Interchangeably",
+                         "interchange",
+                         "\xC3\xA9t\xC3\xA9",
+                         "ete"};
+    Lines input;
+    for (const char* tail : {"", "x", "X", "\xC3\xA9"})
+        input.push_back(body + tail);
+    while (input.size() < 6000) {
+        std::string line = stems[random() % stems.size()];
+        for (unsigned letters = random() % 4; letters > 0; --letters)
+            line += char((random() % 2 ? 'a' : 'A') + random() % 26);
+        if (random() % 4 == 0)
+            line += std::string(random() % 3, ' ');
+        input.push_back(line);
+    }
+    std::shuffle(input.begin(), input.end(), random);
+    const Lines expected = ProcedureOrder(input);
+    quorle::QuicksortSettings parallelSoon;
+    parallelSoon.shareRange = 16;
+    parallelSoon.partitionShare = 128;
+    for (unsigned threads : {1u, 2u, 3u, 8u, 15u}) {
+        quorle::LineList list = ListOf(input);
+        quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
+        const Lines got = Emitted(list, false, false);
+        ASSERT_EQ(got.size(), expected.size());
+        const auto wrong = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+        EXPECT_EQ(wrong - got.begin(), got.end() - got.begin())
+            << "first out of order, on " << threads << " threads";
+    }
+}
+
 } // namespace
 
 namespace {

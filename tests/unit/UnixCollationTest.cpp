@@ -277,6 +277,34 @@ TEST(SortKeys, AccentedLettersStayWhole) {
     }
 }
 
+// Bytes that are no UTF-8 character weigh as U+FFFD, one for each run of bytes that
+// could still have begun one, wherever they stand: characters of three bytes (kana,
+// ideographs) are read apart from the others.
+TEST(SortKeys, BadUtf8WeighsAsReplacementCharacters) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\xE0\x80\x80", bad + bad + bad},              // overlong: E0 takes A0-BF
+        {"\xE0\x9F\xBF", bad + bad + bad},              // the last overlong
+        {"\xED\xA0\x80", bad + bad + bad},              // a surrogate: ED takes 80-9F
+        {"\xED\xBF\xBF", bad + bad + bad},              // the last surrogate
+        {"\xE3\x81", bad},                              // cut at the line's end
+        {"\xE3\x81\x61", bad + "a"},                    // cut by ASCII
+        {"\xE3\x61\x81", bad + "a" + bad},              // a lead alone, a trail alone
+        {"\xE3\x81\xE3\x81\x82", bad + "\xE3\x81\x82"}, // cut by another character
+        {"\xE3\xC0\x82", bad + bad + bad},              // no trail byte second
+        {"\xE3\x81\xC0", bad + bad},                    // no trail byte third
+        {"\xF0\x9F\x98", bad}};                         // four bytes, cut
+    for (const char* locale : {"ja_JP.UTF-8", "en_US.UTF-8"}) {
+        auto maker = MakerFor(locale);
+        for (const auto& [line, as] : cases) {
+            std::vector<std::uint8_t> key, expected;
+            maker->AppendKey("\xE6\xBC\xA2" + line, key);
+            maker->AppendKey("\xE6\xBC\xA2" + as, expected);
+            EXPECT_EQ(key, expected) << locale << " " << testing::PrintToString(line);
+        }
+    }
+}
+
 TEST(ShiftJisKeysInParts, AreTheKeysMadeWhole) {
     platform::SortKeyMaker whole, parts;
     ExpectKeysInPartsAsWhole(

@@ -21,6 +21,10 @@
 //   fold CHAR           its simple case folding
 //   last-mark-sum       the greatest sum of accents the key maker hands ICU a stand-in for
 //   own-accents         the characters of the table of own accents (kOwnAccents)
+//   locales             the names of the locales the rules table holds
+//   locale NAME         that locale's entry: its ICU locale, BACKWARDS, its word-sort
+//                       changes (CHAR:WEIGHT, space-parted), its length marks (CHARs)
+//                       and its rules
 #include "IcuText/CharacterClasses.h"
 #include "IcuText/IcuText.h"
 
@@ -142,6 +146,24 @@ std::string Answer(const std::vector<std::string>& q,
         for (const OwnAccent& own : kOwnAccents)
             listed += (listed.empty() ? "" : " ") + Hex(own.character);
         return listed;
+    }
+    if (what == "locales" && q.size() == 1) {
+        std::string names;
+        for (const LocaleOrder& order : kLocaleOrders)
+            names += (names.empty() ? "" : "\t") + std::string(order.name);
+        return names;
+    }
+    if (what == "locale" && q.size() == 2) {
+        const LocaleOrder* order = FindLocaleOrder(q[1]);
+        if (order == nullptr || order->name != q[1])
+            return "error\tno entry for " + Escaped(q[1]);
+        std::string wordSort, lengthMarks;
+        for (const WordSortWeight& w : WordSortOf(*order))
+            wordSort += (wordSort.empty() ? "" : " ") + Hex(w.character) + ":" + Hex(w.weight);
+        for (char32_t c : LengthMarksOf(*order))
+            lengthMarks += (lengthMarks.empty() ? "" : " ") + Hex(c);
+        return Escaped(order->icuLocale) + "\t" + (order->backwards ? "1" : "0") + "\t" + wordSort +
+               "\t" + lengthMarks + "\t" + Escaped(std::string(RulesOf(*order)));
     }
     return "error\tunknown question " + Escaped(what);
 }

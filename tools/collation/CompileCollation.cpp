@@ -129,7 +129,8 @@ std::string Initializer(const SimpleUnits& units) {
     text += Numbers(units.version, std::size(units.version)) + ",\n";
     text += Numbers(units.icu, std::size(units.icu)) + ",\n";
     text += Numbers(units.blocks, std::size(units.blocks)) + ",\n";
-    return text + Numbers(units.markWeights, std::size(units.markWeights)) + "}";
+    text += Numbers(units.markWeights, std::size(units.markWeights)) + ",\n";
+    return text + Numbers(units.tertiaries, std::size(units.tertiaries)) + "}";
 }
 std::string Initializer(const SimpleBlock& block) {
     return "{" + Numbers(block.primaries, std::size(block.primaries)) + ",\n" +
@@ -144,7 +145,10 @@ std::string Initializer(const SimpleLevels& levels) {
     text += Numbers(levels.levels, levels.levelsAt[kSimpleKeyUnits + 1]) + ",\n";
     text += Numbers(levels.higher, levels.higherAt[kSimpleKeyUnits + 1]) + ",\n";
     text += Numbers(levels.leadClasses, std::size(levels.leadClasses)) + ",\n";
-    return text + Numbers(levels.trailClasses, std::size(levels.trailClasses)) + "}";
+    text += Numbers(levels.trailClasses, std::size(levels.trailClasses)) + ",\n";
+    text += Numbers(levels.tertiaryHigherAt, std::size(levels.tertiaryHigherAt)) + ",\n";
+    return text + Numbers(levels.tertiaryHigher, levels.tertiaryHigherAt[kSimpleKeyUnits + 1]) +
+           "}";
 }
 
 // Where `table` is among `tables`, which it joins if it is new.

@@ -28,6 +28,8 @@ show out of place (a compatibility character against the letters it spells, each
 case variant of a contraction; `string_probes`). What it cannot make agree it
 reports. The output is
 committed; run this again only when the repertoire, the locales or ICU change.
+With --locales, only the locales named are derived again; the others keep the
+entries the collation probe's build has (so build the test preset first).
 
 Needs Wine with the Windows build (`cmake --preset windows-test` and its build)
 python3-icu (Debian's package, the same ICU as the Linux build), and the Linux
@@ -1143,7 +1145,7 @@ def derivation_versions():
 
 
 def write_output(path, reorder, default_rules, specials, units, nofold, ignored, locales,
-                 command, icu_version, wine_version, accents, note=None):
+                 command, icu_version, wine_version, note=None, accents=None):
     """Writes the table as a translation unit of its own behind HEADER,
     with a stamp of how and with what it was made; the build reads the ICU version."""
     def weights(name, table):
@@ -1178,13 +1180,6 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
     for c, n in sorted(units.items(), key=lambda x: ord(x[0])):
         lines.append("    {.character = 0x%04X, .count = %d}," % (ord(c), n))
     lines += ["};", ""]
-    lines += ["// Characters of one primary with an accent of their own: what goes to ICU for",
-              "// them and the accent.",
-              "constexpr OwnAccent kOwnAccentTable[] = {"]
-    for c, (base, accent) in sorted(accents.items(), key=lambda x: ord(x[0])):
-        lines.append("    {.character = 0x%04X, .base = 0x%04X, .accent = 0x%02X}," %
-                     (ord(c), ord(base), accent))
-    lines += ["};", ""]
     arrays = []
     entries = []
     # By name, as the program looks them up.
@@ -1206,8 +1201,16 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
               "// ICU's own tailoring is applied.",
               "constexpr LocaleSource kLocaleTable[] = {"]
     lines += entries
-    lines += ["};", "",
-              "// Characters weighed not at all (NUL among them, which no probe line holds).",
+    lines += ["};", ""]
+    if accents:
+        lines += ["// Characters of one primary with an accent of their own: what goes to ICU",
+                  "// for them and the accent.",
+                  "constexpr OwnAccent kOwnAccentTable[] = {"]
+        for c, (base, accent) in sorted(accents.items(), key=lambda x: ord(x[0])):
+            lines.append("    {.character = 0x%04X, .base = 0x%04X, .accent = 0x%02X}," %
+                         (ord(c), ord(base), accent))
+        lines += ["};", ""]
+    lines += ["// Characters weighed not at all (NUL among them, which no probe line holds).",
               "constexpr char32_t kIgnoredTable[] = {" +
               ", ".join("0x%04X" % c for c in sorted({0} | {ord(c) for c in ignored})) + "};", "",
               "// Characters that case folding leaves as they are: Windows tells them apart.",
@@ -1218,7 +1221,8 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
               "} // namespace", "",
               "extern const std::span<const WordSortWeight> kWordSortWeights = kDefaultWordSort;",
               "extern const std::span<const PlaceCount> kPlaceCounts = kPlaceCountTable;",
-              "extern const std::span<const OwnAccent> kOwnAccents = kOwnAccentTable;",
+              "extern const std::span<const OwnAccent> kOwnAccents" +
+              (" = kOwnAccentTable;" if accents else " = {};"),
               "extern const std::span<const char32_t> kIgnored = kIgnoredTable;",
               "extern const std::span<const char32_t> kUnfolded = kUnfoldedTable;",
               "extern const std::span<const LocaleOrder> kLocaleOrders = kPacked.orders;",
@@ -1310,11 +1314,34 @@ def main():
                                                            nofold, rules_text, reorder, accents),
                                 names))
     locales = [d for d in derived if d is not None]
+    note = None
+    if args.locales:
+        # The locales not named keep what the build's table has for them.
+        locales += kept_locales(names)
+        note = "The other locales' entries kept from the table before."
     icu_version, wine_version = derivation_versions()
     write_output(args.out, reorder, default_rules, default_table.special, default_table.units,
                  nofold, default_table.ignored, locales,
-                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version, wine_version,
-                 accents)
+                 " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version,
+                 wine_version, note, accents)
+
+
+def kept_locales(derived):
+    """The entries of the locales not in `derived`, as the collation probe's build has
+    them, in the form derive_locale gives."""
+    kept = []
+    for name in CPP.ask("locales").split("\t"):
+        if not name or name in derived:
+            continue
+        icu_locale, backwards, word_sort, length_marks, rules = CPP.ask("locale", name).split(
+            "\t", 4)
+        weights = {}
+        for item in word_sort.split():
+            c, w = item.split(":")
+            weights[chr(int(c, 16))] = (int(w, 16) >> 8, int(w, 16) & 0xFF)
+        kept.append((name, icu_locale, backwards == "1", rules.split("\n") if rules else [],
+                     weights, [chr(int(c, 16)) for c in length_marks.split()]))
+    return kept
 
 
 def supported_locales():

@@ -298,6 +298,7 @@ struct KeyMaker::State {
     const CapitalAccent* capitalAccent = nullptr; // the order's, if any
     const SummedMark* summedMark = nullptr;       // the order's, if any
     bool tones = false;                           // the order weighs kToneMarks
+    bool ownAccents = true;                       // kOwnAccents go to ICU as base and accent
     // Where each of them starts in `casedContractions`, and its length, listed the first
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
@@ -1098,7 +1099,7 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
         AddVoicedMark(w, summedMark->weight);
         return;
     }
-    if (const OwnAccent* own = OwnAccentOf(char32_t(c)); own != nullptr) {
+    if (const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr; own != nullptr) {
         PutOwnAccent(w, *own);
         return;
     }
@@ -1155,7 +1156,8 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
             kana = {};
-            if (const OwnAccent* own = OwnAccentOf(char32_t(c)); own != nullptr) {
+            if (const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr;
+                own != nullptr) {
                 PutOwnAccent(w, *own);
                 return;
             }
@@ -1288,6 +1290,10 @@ void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std:
 CollatorUse CollatorUseOf(const KeyMaker& maker) {
     const KeyMaker::State::Handles& icu = maker.state->icu;
     return {icu.collator != nullptr, icu.shared->opened};
+}
+
+void WeighOwnAccents(KeyMaker& maker, bool weigh) {
+    maker.state->ownAccents = weigh;
 }
 
 void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,

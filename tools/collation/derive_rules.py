@@ -224,7 +224,6 @@ class CollationProbe:
                                         env=dict(os.environ, LC_ALL="C.UTF-8"))
         self.lock = threading.Lock()
         self.answers = {}
-        self.own_accents = None
 
     def ask(self, *fields):
         if fields not in self.answers:
@@ -253,14 +252,9 @@ class CollationProbe:
                         r"\\(.)", lambda m: self.UNESCAPES.get(m.group(1), m.group(1)), text)
 
     def icu(self, text):
-        """What the key maker hands ICU for `text`, under the thread's locale. A
-        character of the table of own accents is taken as itself: the key maker hands
-        ICU its base and accent, and the rules place the base as the character it is
-        (own_accents), so that they do not hang on the table of the build asked."""
-        if self.own_accents is None:
-            self.own_accents = {chr(int(c, 16)) for c in self.ask("own-accents").split()}
-        if text in self.own_accents:
-            return text
+        """What the key maker hands ICU for `text`, under the thread's locale (but
+        for the symbols of own_accents, which the probe leaves as they are: the rules
+        place the base as the character it is, whatever table the build holds)."""
         return self.ask("icu", getattr(LOCALE, "name", ""), text)
 
     def icu_all(self, texts):

@@ -68,7 +68,7 @@ template <typename T> struct UninitializedAllocator : std::allocator<T> {
         if (n < kLargeArrayBytes / sizeof(T))
             std::allocator<T>::deallocate(data, n);
         else
-            ::operator delete(data, n * sizeof(T), kLargeArrayAlignment);
+            ::operator delete(data, kLargeArrayAlignment);
     }
     template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
     template <typename U, typename... Args> void construct(U* place, Args&&... args) {

@@ -58,8 +58,6 @@ template <typename T> struct UninitializedAllocator : std::allocator<T> {
     T* allocate(std::size_t n) {
         if (n < kLargeArrayBytes / sizeof(T))
             return std::allocator<T>::allocate(n);
-        if (n > std::size_t(-1) / sizeof(T))
-            throw std::bad_array_new_length();
         void* data = ::operator new(n * sizeof(T), kLargeArrayAlignment);
         AdviseLargeArray(data, n * sizeof(T));
         return static_cast<T*>(data);

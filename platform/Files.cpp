@@ -35,6 +35,8 @@ struct Output {
 namespace {
 
 constexpr std::size_t kOutputBufferSize = 1 << 20;
+// Pieces from this size on are written without the buffer.
+constexpr std::size_t kDirectWriteSize = 1 << 16;
 
 // Inlined, so that the report names the place of the call.
 [[gnu::always_inline]] inline void RaiseOnFailure(int textFileErrorCode) {
@@ -110,14 +112,15 @@ void Flush(Output& output) {
 }
 
 void Put(Output& output, std::string_view bytes) {
-    if (output.used + bytes.size() > kOutputBufferSize)
+    // A large piece goes out as it is, after what waits before it: copying it into
+    // the buffer first would cost more than the one more write.
+    if (bytes.size() >= kDirectWriteSize) {
         Flush(output);
-    // A large piece with nothing waiting before it goes out as it is: copying it
-    // into the buffer first would only cost the time of the copy.
-    if (output.used == 0 && bytes.size() >= kOutputBufferSize / 4) {
         WriteOut(output, bytes.data(), bytes.size());
         return;
     }
+    if (output.used + bytes.size() > kOutputBufferSize)
+        Flush(output);
     if (!bytes.empty())
         std::memcpy(output.buffer.get() + output.used, bytes.data(), bytes.size());
     output.used += bytes.size();
@@ -141,6 +144,9 @@ std::size_t ReadKnownLength(Handle file, char* into, std::size_t length, Workers
     const unsigned parts = unsigned(std::min<std::size_t>(threads, length / kPartBytes + 1));
     std::vector<int> codes(parts, 0);
     std::vector<char> whole(parts, 0);
+    // Parts a megabyte long would meet two by two in the same large page.
+    if (workers != nullptr)
+        TouchLargeArray(into, length, *workers);
     RunOnThreads(workers, parts, [&](unsigned part) {
         std::size_t at = ShareStart(length, part, parts);
         const std::size_t end = ShareStart(length, part + 1, parts);

@@ -107,6 +107,9 @@ void EndForGoneReader();
 bool InterruptionsWaitForNewThreads();
 // The processors the process may run on; 0 if the system does not say (Threads.h).
 unsigned UsableProcessors();
+// Backs the whole pages of [data, data + bytes) with large pages, where the system
+// has them and lets a program ask; a request refused changes nothing.
+void AdviseLargePages(void* data, std::size_t bytes);
 
 // ---------------------------------------------------------------- Text.inc
 

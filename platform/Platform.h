@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,13 +28,46 @@ class Workers; // Threads.h
 
 // ---------------------------------------------------------------- buffers
 
+// Asks for the `bytes` at `data`, a fresh array of many megabytes, to be backed by
+// the system's large pages where it has them. Such arrays are first touched by all
+// threads at once, each in its own places: with small pages they then take a fault
+// every 4 KiB, and the faults of one region wait for each other.
+void AdviseLargeArray(void* data, std::size_t bytes);
+
+// Arrays from this size on get that advice: below it a large page would mostly be
+// memory the array never uses. They begin on a boundary of the largest such page
+// there is, 2 MiB, so that every large page they could use lies wholly inside them.
+inline constexpr std::size_t kLargeArrayBytes = std::size_t(4) << 20;
+inline constexpr std::align_val_t kLargeArrayAlignment{std::size_t(2) << 20};
+
+// Touches each page of [data, data + bytes), a large array about to be written in
+// places spread all over it by several threads, on the threads of `workers`, each
+// in whole 2 MiB regions of its own: the system then finds the memory for each
+// region once, for one thread, where threads first touching it together would wait
+// for each other, or each find a large page for it and all but one give theirs
+// back. What the range held is lost.
+void TouchLargeArray(void* data, std::size_t bytes, Workers& workers);
+
 // An allocator whose elements start uninitialised: a buffer about to be filled by
 // a read, or by threads that each write their own part, is not zeroed first on
-// one thread.
+// one thread. Large arrays get large pages (AdviseLargeArray).
 template <typename T> struct UninitializedAllocator : std::allocator<T> {
     template <typename U> struct rebind { using other = UninitializedAllocator<U>; };
     UninitializedAllocator() = default;
     template <typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n < kLargeArrayBytes / sizeof(T))
+            return std::allocator<T>::allocate(n);
+        void* data = ::operator new(n * sizeof(T), kLargeArrayAlignment);
+        AdviseLargeArray(data, n * sizeof(T));
+        return static_cast<T*>(data);
+    }
+    void deallocate(T* data, std::size_t n) {
+        if (n < kLargeArrayBytes / sizeof(T))
+            std::allocator<T>::deallocate(data, n);
+        else
+            ::operator delete(data, kLargeArrayAlignment);
+    }
     template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
     template <typename U, typename... Args> void construct(U* place, Args&&... args) {
         ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);

@@ -3,7 +3,9 @@
 
 #include "Internal.h"
 #include "platform/ReportTexts.h"
+#include "platform/Threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -99,6 +101,36 @@ void StartProgram() {
     (void)StandardOutput();
     reportConverted =
         internal::IsConsole(internal::StandardErrorHandle()) && internal::ConsoleConvertsOwnTexts();
+}
+
+void AdviseLargeArray(void* data, std::size_t bytes) {
+    internal::AdviseLargePages(data, bytes);
+}
+
+void TouchLargeArray(void* data, std::size_t bytes, Workers& workers) {
+    if (bytes < kLargeArrayBytes)
+        return;
+    // 4 KiB, the smallest page of any system the program runs on, so that no page
+    // is missed; the regions are those of the alignment of large arrays.
+    constexpr std::size_t kPage = 4096, kRegion = std::size_t(kLargeArrayAlignment);
+    char* const begin = static_cast<char*>(data);
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) / kRegion;
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + bytes - 1) / kRegion;
+    const std::size_t regions = std::size_t(last - first) + 1;
+    const unsigned threads = unsigned(std::min<std::size_t>(workers.Threads(), regions));
+    workers.Run(threads, [&](unsigned t) {
+        // Region r of the range is [max(begin, start of r), min(end, start of r + 1)).
+        auto at = [&](std::size_t r) {
+            const std::uintptr_t start = (first + r) * kRegion;
+            const std::uintptr_t offset = start - reinterpret_cast<std::uintptr_t>(begin);
+            return r == 0 ? std::size_t(0) : std::min(bytes, std::size_t(offset));
+        };
+        volatile char* const bytesOf = begin;
+        for (std::size_t i = at(ShareStart(regions, t, threads)),
+                         end = at(ShareStart(regions, t + 1, threads));
+             i < end; i += kPage)
+            bytesOf[i] = 0;
+    });
 }
 
 ParameterList ProgramParameters(int argc, char** argv) {

@@ -91,7 +91,10 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Written by the threads, share by share: not zeroed first on this one.
     std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
     {
-        std::unique_ptr<SortEntry[]> entries(new SortEntry[n]);
+        std::vector<SortEntry, platform::UninitializedAllocator<SortEntry>> entries(n);
+        // The key threads take chunks of a page each, so they would all start on
+        // every region of the array at once.
+        platform::TouchLargeArray(entries.data(), n * sizeof(SortEntry), *workers);
         {
             KeyRecords records;
             records.chunks.resize(chunks);
@@ -103,11 +106,11 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
             const unsigned keyThreads =
                 platform::SortKeyThreads({list.text.data(), list.text.size()}, threads);
             workers->Run(keyThreads, [&](unsigned t) {
-                MakeEntries(list, n, packing ? &packed : nullptr, model, entries.get(), records,
+                MakeEntries(list, n, packing ? &packed : nullptr, model, entries.data(), records,
                             arenas[t], next);
             });
             Mark(times, "keys");
-            Quicksort(entries.get(), n, EntryOrder{records}, threads, *workers, settings, times);
+            Quicksort(entries.data(), n, EntryOrder{records}, threads, *workers, settings, times);
             Mark(times, "sort");
         }
         // The records go before the order is made, so that the two are never held
@@ -115,6 +118,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         // lines are read in text order, so their order is where each line goes;
         // otherwise it is the line each place takes.
         order = decltype(order)(n);
+        if (packing)
+            platform::TouchLargeArray(order.data(), n * sizeof order[0], *workers);
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),
                              end = platform::ShareStart(n, t + 1, copiers);
@@ -128,6 +133,7 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     // Both reach all over the list, so they are spread over the threads too.
     LineVector sorted(n);
     if (packing) {
+        platform::TouchLargeArray(sorted.data(), n * sizeof(Line), *workers);
         workers->Run(copiers, [&](unsigned t) {
             std::vector<Line> lines(kChunkLines);
             for (std::size_t c = platform::ShareStart(chunks, t, copiers),

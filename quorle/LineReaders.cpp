@@ -184,6 +184,10 @@ void SplitFileText(std::string_view text, LineVector& lines, unsigned threads, W
     for (unsigned t = 0; t < shares; ++t)
         first[t + 1] += first[t];
     lines.resize(first[shares]);
+    // Shares of a megabyte or less of lines would meet in the same large pages.
+    if (workers != nullptr)
+        platform::TouchLargeArray(lines.data() + first[0],
+                                  (first[shares] - first[0]) * sizeof(Line), *workers);
     RunOnThreads(workers, shares, [&](unsigned t) {
         Line* put = lines.data() + first[t];
         ForEachLine(begin, begin + bounds[t], begin + ends[t],

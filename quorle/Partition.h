@@ -18,7 +18,8 @@ using Range = std::pair<std::ptrdiff_t, std::ptrdiff_t>;
 // Partitions e[left..right] around the entry in the middle and returns where I and
 // J end. The pivot is followed by its index P while the partition moves it, and
 // every comparison reads the entry that stands at P at that moment. `compare` gives
-// <0, 0 or >0.
+// <0, 0 or >0. The quicksort makes these swaps faster with PartitionInBlocks; this
+// plain loop is what that one is checked against.
 template <typename T, typename Compare>
 Range PartitionSequentially(T* e, Range range, Compare&& compare) {
     std::ptrdiff_t i = range.first, j = range.second, p = (range.first + range.second) / 2;
@@ -38,6 +39,84 @@ Range PartitionSequentially(T* e, Range range, Compare&& compare) {
         }
     } while (i <= j);
     return {i, j};
+}
+
+namespace partition {
+
+// The loop of PartitionSequentially from I and J where an earlier step left them,
+// comparing with a copy of the pivot: while P follows the pivot, the entry at P is
+// always equal to it.
+template <typename T, typename Compare>
+Range FinishSequentially(T* e, std::ptrdiff_t i, std::ptrdiff_t j, const T& pivot,
+                         Compare& compare) {
+    do {
+        while (compare(e[i], pivot) < 0)
+            ++i;
+        while (compare(e[j], pivot) > 0)
+            --j;
+        if (i <= j) {
+            std::swap(e[i], e[j]);
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    return {i, j};
+}
+
+} // namespace partition
+
+// The entries a block of PartitionInBlocks holds; offsets in a block fit a byte.
+inline constexpr std::ptrdiff_t kPartitionBlock = 128;
+
+// The same partition as PartitionSequentially, and the same swaps, with fewer
+// mispredicted branches. The scans stop at the up stops and down stops described
+// at ParallelPartition, and the k-th swap exchanges the k-th up stop with the k-th
+// down stop. While the entries not yet looked at, e[i..j], hold two blocks, a block
+// at each end is classified without a branch, the offsets of its stops gathered in
+// order; then the stops of the two blocks are swapped in pairs, each up stop before
+// each down stop. A block whose stops are all swapped is done; one with stops left
+// waits for the next block from the other end. When the ends come closer, I and J
+// go to the first stops left (any entries before them are past the scans) and the
+// plain loop makes the last swaps and finds where I and J end.
+template <typename T, typename Compare>
+Range PartitionInBlocks(T* e, Range range, Compare&& compare) {
+    constexpr std::ptrdiff_t kBlock = kPartitionBlock;
+    std::ptrdiff_t i = range.first, j = range.second;
+    const T pivot = e[(i + j) / 2];
+    std::uint8_t ups[kBlock], downs[kBlock];
+    std::ptrdiff_t upCount = 0, downCount = 0, upFirst = 0, downFirst = 0;
+    while (j - i + 1 >= 2 * kBlock) {
+        if (upCount == 0) {
+            upFirst = 0;
+            for (std::ptrdiff_t x = 0; x < kBlock; ++x) {
+                ups[upCount] = std::uint8_t(x);
+                upCount += compare(e[i + x], pivot) >= 0;
+            }
+        }
+        if (downCount == 0) {
+            downFirst = 0;
+            for (std::ptrdiff_t x = 0; x < kBlock; ++x) {
+                downs[downCount] = std::uint8_t(x);
+                downCount += compare(e[j - x], pivot) <= 0;
+            }
+        }
+        const std::ptrdiff_t swaps = std::min(upCount, downCount);
+        for (std::ptrdiff_t k = 0; k < swaps; ++k)
+            std::swap(e[i + ups[upFirst + k]], e[j - downs[downFirst + k]]);
+        upFirst += swaps;
+        downFirst += swaps;
+        upCount -= swaps;
+        downCount -= swaps;
+        if (upCount == 0)
+            i += kBlock;
+        if (downCount == 0)
+            j -= kBlock;
+    }
+    if (upCount > 0)
+        i += ups[upFirst];
+    if (downCount > 0)
+        j -= downs[downFirst];
+    return partition::FinishSequentially(e, i, j, pivot, compare);
 }
 
 // The partition of one range by several threads, with exactly the swaps the

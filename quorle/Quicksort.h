@@ -44,7 +44,7 @@ void SortTaskAlone(T* e, const SortTask& first, Compare& compare, const Quicksor
             if (Guard(e, task, compare, settings.guard))
                 break;
             const auto [left, right] = task.range;
-            const auto [i, j] = PartitionSequentially(e, task.range, compare);
+            const auto [i, j] = PartitionInBlocks(e, task.range, compare);
             if (left < j) {
                 const SortTask part{{left, j}, task.budget, task.lastBudget};
                 if (shared != nullptr && j - left >= settings.shareRange) {

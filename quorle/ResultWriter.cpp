@@ -7,6 +7,12 @@
 #include <string>
 
 namespace quorle {
+namespace {
+
+// How far ahead of the line being copied the text of a later one is fetched.
+constexpr std::size_t kLinesAhead = 16;
+
+} // namespace
 
 void FormatResult(const LineList& list, bool descending, bool dropDuplicates, unsigned threads,
                   const std::function<void(std::string_view)>& write, platform::Workers* workers,
@@ -20,7 +26,18 @@ void FormatResult(const LineList& list, bool descending, bool dropDuplicates, un
     MakeBlocksInOrder(
         blocks, threads, workers,
         [&](std::size_t b, std::string& out) {
-            for (std::size_t k = b * blockLines, end = std::min(n, k + blockLines); k < end; ++k) {
+            const std::size_t first = b * blockLines, end = std::min(n, first + blockLines);
+            // Sized once: a text that doubled its way up would copy itself each time,
+            // into memory touched for the first time.
+            std::size_t bytes = 0;
+            for (std::size_t k = first; k < end; ++k)
+                bytes += output.LineAt(k).size() + platform::kLineEnd.size();
+            out.reserve(bytes);
+            for (std::size_t k = first; k < end; ++k) {
+                // Sorted lines lie all over the text: the reads of those a little
+                // ahead are started now, so that their waits for memory overlap.
+                if (k + kLinesAhead < end)
+                    __builtin_prefetch(output.LineAt(k + kLinesAhead).data());
                 if (!output.Written(k))
                     continue;
                 out += output.LineAt(k);

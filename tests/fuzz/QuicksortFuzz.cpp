@@ -1,7 +1,7 @@
-// The guarded quicksort leaves every entry where the quicksort alone does, on any
-// number of threads and with any thresholds for its parallel steps and its guard:
-// on arrangements that make every partition split off one entry, with ties or
-// without, and on arbitrary ones.
+// The quicksort, alone and guarded, leaves every entry where the quicksort with the
+// plain partition does, on any number of threads and with any thresholds for its
+// parallel steps and its guard: on arrangements that make every partition split off
+// one entry, with ties or without, and on arbitrary ones.
 #include "FuzzCheck.h"
 #include "TaggedEntry.h"
 #include "platform/Threads.h"
@@ -12,6 +12,21 @@
 
 #include <cstdint>
 #include <vector>
+
+// The quicksort alone, range by range, with the plain partition the faster one is
+// held to.
+static void SortPlainly(std::vector<TaggedEntry>& e) {
+    std::vector<quorle::Range> pending{{0, std::ptrdiff_t(e.size()) - 1}};
+    while (!pending.empty()) {
+        const quorle::Range range = pending.back();
+        pending.pop_back();
+        if (range.first >= range.second)
+            continue;
+        const auto [i, j] = quorle::PartitionSequentially(e.data(), range, CompareTagged);
+        pending.push_back({range.first, j});
+        pending.push_back({i, range.second});
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static platform::Workers workers(7);
@@ -51,15 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             value = input.ConsumeIntegralInRange<std::uint32_t>(0, most);
     }
 
-    std::vector<TaggedEntry> plain(n), guarded(n);
+    std::vector<TaggedEntry> plain(n), alone(n), guarded(n);
     for (std::size_t x = 0; x < n; ++x)
-        plain[x] = guarded[x] = {values[x], std::uint32_t(x)};
-    quorle::QuicksortSettings alone;
-    alone.guard.guarded = false;
-    quorle::Quicksort(plain.data(), n, CompareTagged, 1, workers, alone);
+        plain[x] = alone[x] = guarded[x] = {values[x], std::uint32_t(x)};
+    SortPlainly(plain);
+    quorle::QuicksortSettings unguarded;
+    unguarded.guard.guarded = false;
+    quorle::Quicksort(alone.data(), n, CompareTagged, 1, workers, unguarded);
     quorle::Quicksort(guarded.data(), n, CompareTagged, threads, workers, settings);
-    for (std::size_t x = 0; x < n; ++x)
+    for (std::size_t x = 0; x < n; ++x) {
+        FUZZ_CHECK(alone[x].start == plain[x].start);
         FUZZ_CHECK(guarded[x].start == plain[x].start);
+    }
     for (std::size_t x = 1; x < n; ++x)
         FUZZ_CHECK(plain[x - 1].value <= plain[x].value);
     return 0;

@@ -1,8 +1,10 @@
 // Splitting work into shares.
 #include "platform/Threads.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -20,6 +22,27 @@ TEST(Shares, MeetEndToEndWhereSizeTimesShareOverflows) {
     EXPECT_EQ(platform::ShareStart(size, count, count), size);
     for (unsigned t = 0; t < count; ++t)
         EXPECT_LE(platform::ShareStart(size, t, count), platform::ShareStart(size, t + 1, count));
+}
+
+// Touching a large array page by page leaves every byte outside the range as it
+// was, wherever the range begins and ends against pages and regions, on any number
+// of threads; inside it each page is written.
+TEST(Shares, ALargeArrayIsTouchedWithinItsRangeOnly) {
+    const std::size_t large = platform::kLargeArrayBytes;
+    for (unsigned threads : {1u, 3u, 15u})
+        for (std::size_t offset : {std::size_t(0), std::size_t(4095), std::size_t(5) << 19})
+            for (std::size_t bytes : {large, large + 1, 2 * large + 12345}) {
+                std::vector<char> memory(offset + bytes + 8192, 'x');
+                platform::Workers workers(threads - 1);
+                platform::TouchLargeArray(memory.data() + offset, bytes, workers);
+                const auto inside = memory.begin() + std::ptrdiff_t(offset);
+                EXPECT_TRUE(std::all_of(memory.begin(), inside, [](char c) { return c == 'x'; }));
+                EXPECT_TRUE(std::all_of(inside + std::ptrdiff_t(bytes), memory.end(),
+                                        [](char c) { return c == 'x'; }));
+                EXPECT_LT(std::count(inside, inside + std::ptrdiff_t(bytes), 'x'),
+                          std::ptrdiff_t(bytes))
+                    << threads << " threads, offset " << offset << ", " << bytes << " bytes";
+            }
 }
 
 // Steps follow each other quickly, with more or fewer items than workers, while

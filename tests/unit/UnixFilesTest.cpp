@@ -115,18 +115,40 @@ void GuardHeld(const std::string& path) {
     internal::AllowInterruptions();
 }
 
-// A large file is read in parts on several threads; the parts meet exactly.
+// A large file is read in parts on several threads; the parts meet exactly. The
+// second size is one whose buffer is touched region by region before the parts
+// are read into it.
 TEST_F(UnixFiles, ReadsALargeFileWholeInParts) {
-    std::string text;
-    for (std::size_t i = 0; text.size() < (7u << 19) + 13; ++i)
-        text += std::to_string(i * 7919) + (i % 3 ? "\n" : "\r\n");
-    Write("large.txt", text);
-    for (unsigned threads : {1u, 3u, 16u}) {
-        platform::TextBuffer read = {'o', 'l', 'd'};
-        platform::Workers workers(threads - 1);
-        platform::ReadInputFile(Path("large.txt"), read, &workers);
-        EXPECT_TRUE(std::string(read.begin(), read.end()) == text) << threads << " threads";
+    for (std::size_t size : {(std::size_t(7) << 19) + 13, platform::kLargeArrayBytes + 4097}) {
+        std::string text;
+        for (std::size_t i = 0; text.size() < size; ++i)
+            text += std::to_string(i * 7919) + (i % 3 ? "\n" : "\r\n");
+        Write("large.txt", text);
+        for (unsigned threads : {1u, 3u, 16u}) {
+            platform::TextBuffer read = {'o', 'l', 'd'};
+            platform::Workers workers(threads - 1);
+            platform::ReadInputFile(Path("large.txt"), read, &workers);
+            EXPECT_TRUE(std::string(read.begin(), read.end()) == text)
+                << threads << " threads, " << text.size() << " bytes";
+        }
     }
+}
+
+// Pieces large enough to go out without the buffer still follow what waits in it.
+TEST_F(UnixFiles, LargeAndSmallPiecesOfOutputKeepTheirOrder) {
+    const std::string large(1 << 16, 'L'), larger((1 << 20) + 1, 'M');
+    const std::vector<std::string> pieces = {"a", large, "b", "c", larger, large, "d"};
+    Ending ending = InChild([&] {
+        platform::OutputFile output = platform::OpenOutputFile(Path("out.txt"), 0);
+        for (const std::string& piece : pieces)
+            platform::WriteText(*output, piece);
+        platform::CloseOutputFile(std::move(output));
+    });
+    ASSERT_EQ(ending.code, 0);
+    std::string expected;
+    for (const std::string& piece : pieces)
+        expected += piece;
+    EXPECT_TRUE(Read("out.txt") == expected);
 }
 
 TEST_F(UnixFiles, AnInterruptionDeletesTheGuardedFileAndEndsAsTheSignalWould) {

@@ -29,6 +29,15 @@ const LoneMark* LoneMarkOf(char32_t c) {
     return at != std::end(kLoneMarks) && at->mark == c ? at : nullptr;
 }
 
+const OwnAccent* OwnAccentOf(char32_t c) {
+    if (kOwnAccents.empty() || c < kOwnAccents.front().character ||
+        c > kOwnAccents.back().character)
+        return nullptr;
+    auto at = std::lower_bound(kOwnAccents.begin(), kOwnAccents.end(), c,
+                               [](const OwnAccent& a, char32_t x) { return a.character < x; });
+    return at != kOwnAccents.end() && at->character == c ? &*at : nullptr;
+}
+
 bool IsIgnored(char32_t c) {
     return std::binary_search(std::begin(kIgnored), std::end(kIgnored), c);
 }

@@ -101,6 +101,24 @@ inline char32_t MarkSumForIcu(unsigned sum) {
     constexpr char32_t kOwn[] = {0x3099, 0x309A, 0xFF9E, 0xFF9F};
     return sum < kFirstMarkSumStandIn ? kOwn[sum - 3] : kMarkSumStandIns + sum;
 }
+// The sum one of those marks of a single unit stands for, 0 for any other unit.
+inline unsigned MarkSumOfUnit(char16_t unit) {
+    switch (unit) {
+    case 0x3099:
+        return 3;
+    case 0x309A:
+        return 4;
+    case 0xFF9E:
+        return 5;
+    case 0xFF9F:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// The entry of kOwnAccents for `c` (folded), nullptr for any other character.
+const OwnAccent* OwnAccentOf(char32_t c);
 
 // The marks of the Hebrew and Thai code pages (and the Hebrew paseq, weighed as one),
 // with the accent weight the system gives each (measured through LCMapStringA). As
@@ -209,6 +227,25 @@ inline const CapitalAccent* CapitalAccentOf(std::string_view orderName) {
     for (const CapitalAccent& accent : kCapitalAccents)
         if (language == accent.language)
             return &accent;
+    return nullptr;
+}
+
+// Spacing characters that an order's rules weigh as a combining mark, and whose accent
+// weight the system adds up as it does the voiced marks' (MarkSumForIcu): onto the
+// character before them, or onto nothing where none is weighed before them. The
+// Chinese orders' ˍ (of code page 950) is the macron below, 0x62 alone and 0x64 on a
+// letter.
+struct SummedMark {
+    const char* language; // as an order's name starts, before its hyphen
+    char32_t mark;
+    std::uint8_t weight;
+};
+constexpr SummedMark kSummedMarks[] = {{"zh", 0x02CD, 0x62}};
+inline const SummedMark* SummedMarkOf(std::string_view orderName) {
+    const std::string_view language = orderName.substr(0, orderName.find('-'));
+    for (const SummedMark& mark : kSummedMarks)
+        if (language == mark.language)
+            return &mark;
     return nullptr;
 }
 

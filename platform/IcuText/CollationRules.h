@@ -47,6 +47,16 @@ struct LocaleOrder {
 extern const std::span<const WordSortWeight> kWordSortWeights;
 // Sorted by character.
 extern const std::span<const PlaceCount> kPlaceCounts;
+// A character the system weighs as one primary with an accent of its own, which ICU
+// holds inside the character (U+0080, the heavy box drawings): the key maker hands ICU
+// `base`, weighed with that primary and no accent, and the stand-in for the accent's
+// sum after it, so that marks before and after the character count as on an accented
+// letter. Sorted by character.
+struct OwnAccent {
+    char32_t character, base;
+    std::uint8_t accent;
+};
+extern const std::span<const OwnAccent> kOwnAccents;
 // The characters weighed not at all, sorted.
 extern const std::span<const char32_t> kIgnored;
 // The characters case folding leaves as they are.

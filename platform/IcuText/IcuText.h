@@ -441,6 +441,12 @@ class KeyMaker {
     friend void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,
                              std::size_t keyPartBytes);
     friend CollatorUse CollatorUseOf(const KeyMaker& maker);
+
+    // For the derivation's probe: whether the maker hands ICU a symbol of kOwnAccents as
+    // its base and accent, as it does unless told otherwise. The rules are derived for the
+    // characters as they are, the base among them.
+    void WeighOwnAccents(KeyMaker& maker, bool weigh);
+    friend void WeighOwnAccents(KeyMaker& maker, bool weigh);
 };
 
 // For tests: the maker weighs UTF-8, and has a converter decode a line, in windows of
@@ -451,5 +457,10 @@ void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKey
                   std::size_t keyPartBytes);
 
 CollatorUse CollatorUseOf(const KeyMaker& maker);
+
+// For the derivation's probe: whether the maker hands ICU a symbol of kOwnAccents as
+// its base and accent, as it does unless told otherwise. The rules are derived for the
+// characters as they are, the base among them.
+void WeighOwnAccents(KeyMaker& maker, bool weigh);
 
 } // namespace platform::icu_text

@@ -25,7 +25,8 @@
 // something that ICU reads alike: a run of voiced marks as one character for the sum
 // of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
 // such marks before any character (kLoneMarks) and the Vietnamese tone marks where they
-// are not one with a vowel (kToneMarks), a length mark after a word-sort
+// are not one with a vowel (kToneMarks), a symbol with an accent of its own as its
+// base and the stand-in for that accent (kOwnAccents), a length mark after a word-sort
 // character as a stand-in for that character, and a joiner wherever case, or an
 // accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,
 // PartAccented).
@@ -295,7 +296,9 @@ struct KeyMaker::State {
     std::u16string casedContractions;
     ContractionLetters letters;                   // and their letters
     const CapitalAccent* capitalAccent = nullptr; // the order's, if any
+    const SummedMark* summedMark = nullptr;       // the order's, if any
     bool tones = false;                           // the order weighs kToneMarks
+    bool ownAccents = true;                       // kOwnAccents go to ICU as base and accent
     // Where each of them starts in `casedContractions`, and its length, listed the first
     // time one is looked up (TakesAsOne).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> contractionAt;
@@ -446,6 +449,8 @@ struct KeyMaker::State {
     void PartAccented(Weighing& w, const UChar* spelled, std::size_t length);
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
+    static bool SplitVoicedKana(Weighing& w, UChar* at);
+    static void PutOwnAccent(Weighing& w, const OwnAccent& own);
     void WeighLoneMark(Weighing& w, const LoneMark& mark) const;
     const LoneMark* MarkOf(UChar unit) const {
         const LoneMark* mark = LoneMarkOf(unit);
@@ -784,12 +789,13 @@ void KeyMaker::State::AddWordSort(Weighing& w, std::uint16_t weight) {
 }
 
 // Units that hold no accent weight of the system's where a voiced mark could add its
-// own: the word-sort characters' joiners and the private use area's characters (the
-// user-defined characters of code page 932), which the system gives no accent at all.
+// own: the word-sort characters' joiners, the private use area's characters (the
+// user-defined characters of code page 932) and a length or iteration mark with
+// nothing to repeat, which the system gives no accent at all.
 namespace {
 
 bool HoldsNoAccent(UChar unit) {
-    return unit == kJoiner || (unit >= 0xE000 && unit < 0xF900);
+    return unit == kJoiner || unit == UChar(kLast) || (unit >= 0xE000 && unit < 0xF900);
 }
 
 } // namespace
@@ -808,10 +814,12 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
         w.leadingMarks = (w.leadingMarks & ~0xFFu) | voiced;
         return;
     }
+    if (SplitVoicedKana(w, last - 1))
+        ++last;
     unsigned sum = 2; // the accent weight of the character the marks are on, as most have
     UChar* run = last;
-    if (last[-1] == 0xFF9E || last[-1] == 0xFF9F) {
-        sum = last[-1] == 0xFF9E ? 5 : 6;
+    if (const unsigned own = MarkSumOfUnit(last[-1]); own != 0) {
+        sum = own;
         run = last - 1;
     } else if (last - start >= 2 && U16_IS_TRAIL(last[-1]) && U16_IS_LEAD(last[-2])) {
         const char32_t c = char32_t(U16_GET_SUPPLEMENTARY(last[-2], last[-1]));
@@ -821,6 +829,23 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
         }
     }
     PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
+}
+
+// A voiced kana written as one character (が) weighs as its kana with the voiced mark's
+// accent, which ICU holds inside it: where marks add to that accent or weigh before it,
+// the kana goes to ICU apart from its mark, which stands for that sum (MarkSumForIcu).
+bool KeyMaker::State::SplitVoicedKana(Weighing& w, UChar* at) {
+    if (*at < 0x3041 || *at > 0x3096)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    UChar parts[4];
+    const int32_t length = unorm2_getRawDecomposition(nfc, *at, parts, 4, &status);
+    if (U_FAILURE(status) || length != 2 || MarkSumOfUnit(parts[1]) == 0)
+        return false;
+    *at = parts[0];
+    PutAt(w, at + 1, at + 1, parts[1]);
+    return true;
 }
 
 namespace {
@@ -945,7 +970,7 @@ bool SamePrimaries(const UCollator* collator, const UChar* from, const UChar* pa
 // ICU takes them as a letter of their own with it (Vietnamese ă), but for the marks
 // summed here. Other accents come after it, as the system's do.
 void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
-    MakeRoom(w, 2);
+    MakeRoom(w, 3);
     UChar* at = w.out.buffer.data();
     while (at != w.end && HoldsNoAccent(*at))
         ++at;
@@ -953,6 +978,10 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
         ((*at >= 0x0E40 && *at <= 0x0E44) || (*at >= 0x0EC0 && *at <= 0x0EC4)))
         ++at;
     UChar* const first = at;
+    if (at != w.end && SplitVoicedKana(w, at)) {
+        PutAt(w, at + 1, at + 1, sum);
+        return;
+    }
     if (at != w.end) {
         std::size_t taken = 1;
         if (HasLetter(letters.starts, *at))
@@ -1066,7 +1095,25 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
             return;
         }
     }
+    if (summedMark != nullptr && char32_t(c) == summedMark->mark) {
+        AddVoicedMark(w, summedMark->weight);
+        return;
+    }
+    if (const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr; own != nullptr) {
+        PutOwnAccent(w, *own);
+        return;
+    }
     WeighLetter(w, c);
+}
+
+// As a letter and an accent, which the marks around it add to (AddVoicedMark,
+// PlaceLeadingMarks).
+void KeyMaker::State::PutOwnAccent(Weighing& w, const OwnAccent& own) {
+    Put(w, UChar32(own.base));
+    Put(w, UChar32(MarkSumForIcu(own.accent)));
+    w.place += PlaceCountOf(own.character);
+    w.previous = UChar32(own.character);
+    w.previousKana = {};
 }
 
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
@@ -1109,6 +1156,11 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
             kana = {};
+            if (const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr;
+                own != nullptr) {
+                PutOwnAccent(w, *own);
+                return;
+            }
         }
     }
     if (kana.hiragana != 0) {
@@ -1159,6 +1211,8 @@ KeyMaker::KeyMaker(std::string_view collationLocale) : state(std::make_unique<St
     if (order != nullptr && !contractions.list.empty())
         s.capitalAccent = CapitalAccentOf(order->name);
     s.tones = order != nullptr && WeighsTones(order->name);
+    if (order != nullptr)
+        s.summedMark = SummedMarkOf(order->name);
 }
 
 KeyMaker::KeyMaker(const KeyMaker& model) : state(std::make_unique<State>(*model.state)) {}
@@ -1236,6 +1290,10 @@ void KeyMaker::State::AppendIcuKeyInParts(const WeighedLine& w, std::vector<std:
 CollatorUse CollatorUseOf(const KeyMaker& maker) {
     const KeyMaker::State::Handles& icu = maker.state->icu;
     return {icu.collator != nullptr, icu.shared->opened};
+}
+
+void WeighOwnAccents(KeyMaker& maker, bool weigh) {
+    maker.state->ownAccents = weigh;
 }
 
 void SetKeyLimits(KeyMaker& maker, std::size_t windowBytes, std::size_t wholeKeyUnits,

@@ -146,6 +146,20 @@ CHAINS = [
     ("ja_JP.UTF-8", ["a", "ﾞa", "aﾞ", "a\ue000", "a\ue000ﾞ", "=", "aﾞ\ue000", "a\ue000a",
                      "aﾞ\ue000a", "\ue000", "\ue000ﾞ", "=", "ﾞ\ue000", "ﾟ\ue000", "\ue000ﾞﾞ",
                      "\ue000a", "ﾞ\ue000a", "=", "\ue000ﾞa"]),
+    # A symbol may have an accent of its own (U+0080 0x1D, ─ 3, ━ 4, ≠ 0x20, = none):
+    # marks before it weigh before that accent, marks after it add to it.
+    ("ja_JP.UTF-8", ["ﾞ\x80", "ﾞ\x80ﾞ", "ﾟ\x80", "ﾞﾞ\x80", "\x80", "\x80ﾞ", "\x80a"]),
+    ("ja_JP.UTF-8", ["─", "ﾞ─", "ﾞ━", "━", "ﾟ─", "─ﾞ", "━ﾞ", "=", "─ﾟ", "━ﾟ", "━ﾞﾞ", "┏",
+                     "┳"]),
+    ("ja_JP.UTF-8", ["=z", "ﾞ=z", "ﾞ≠z", "=ﾞz", "≠z", "≠ﾞz", "=zz"]),
+    # A length mark repeats such a symbol with its accent.
+    ("ja_JP.UTF-8", ["─ｰ", "=", "──", "─━", "─ｰﾞ", "━ｰ", "=", "━━", "\x80\x80", "=", "\x80ｰ",
+                     "\x80ｰﾟ"]),
+    # So does a voiced kana written as one character (ぐ is く with 3), and a length
+    # mark with nothing to repeat has no accent at all.
+    ("ja_JP.UTF-8", ["く", "ぐ", "=", "ﾞく", "ﾞぐ", "ﾞくﾞ", "ﾟく", "ﾟぐ", "くﾟ", "=", "ぐﾞ", "ぐﾟ",
+                     "ず", "ﾟす", "ずﾟ"]),
+    ("ja_JP.UTF-8", ["ｰ", "ｰﾞ", "=", "ﾞｰ", "ﾞｰ\x80", "ｰ\x80", "ｰa", "ﾞｰa", "=", "ｰﾞa"]),
     # A length or iteration mark after a word-sort character repeats it, as a
     # character of its own before the space, by its word-sort weight; after anything
     # else but kana it repeats the character before it without its width (・ｰ is ・･).
@@ -252,4 +266,8 @@ CHAINS = [
     ("ko_KR.UTF-8", ["다", "다z", "㉰", "多", "㉰z", "多z", "닥", "주", "主", "主z", "죽", "줗"]),
     ("zh_TW.UTF-8", ["﹐", "，", "﹑", "、", "﹕", "﹔", "；", "﹍", "﹎", "﹏", "～", "﹉", "︴", "a",
                      "ㄅ", "一"]),
+    # zh-TW weighs ˍ as the macron below: on a letter as an accent of it (0x64), before
+    # any as an accent of its own (0x62), as marks in a row add up.
+    ("zh_TW.UTF-8", ["ˍ", "ˍˍ", "a", "ˍa", "aˍ", "z", "=", "Z", "ˍz", "Zˍ", "=", "zˍ", "zˍˍ",
+                     "zz"]),
 ]

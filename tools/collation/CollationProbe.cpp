@@ -10,7 +10,8 @@
 // as hexadecimal code points. An answer is "ok", a tab and the answer, or "error", a
 // tab and why.
 //
-//   icu LOCALE TEXT     the text (UTF-8) the key maker hands ICU for TEXT
+//   icu LOCALE TEXT     the text (UTF-8) the key maker hands ICU for TEXT, but for the
+//                       symbols of kOwnAccents, as themselves: the rules place those
 //   rules LOCALE        the composed rules of the locale's order ("" for the default table)
 //   compose NAME ICU BACKWARDS DEFAULT LOCALE-RULES SCRIPT-ORDER
 //                       rules composed from these (ICU "" for the default table,
@@ -19,6 +20,7 @@
 //   class CHAR          the classes of the character, by name, parted by spaces
 //   places CHAR         its place count where the tables list none
 //   fold CHAR           its simple case folding
+//   last-mark-sum       the greatest sum of accents the key maker hands ICU a stand-in for
 //   locales             the names of the locales the rules table holds
 //   locale NAME         that locale's entry: its ICU locale, BACKWARDS, its word-sort
 //                       changes (CHAR:WEIGHT, space-parted), its length marks (CHARs)
@@ -109,8 +111,10 @@ std::string Answer(const std::vector<std::string>& q,
     UErrorCode status = U_ZERO_ERROR;
     if (what == "icu" && q.size() == 3) {
         std::unique_ptr<KeyMaker>& maker = makers[q[1]];
-        if (!maker)
+        if (!maker) {
             maker = std::make_unique<KeyMaker>(q[1]);
+            WeighOwnAccents(*maker, false);
+        }
         return Escaped(Utf8(maker->TextForIcu(q[2])));
     }
     if (what == "rules" && q.size() == 2) {
@@ -137,6 +141,8 @@ std::string Answer(const std::vector<std::string>& q,
             return Classes(c);
         return Hex(what == "places" ? DefaultPlaceCount(c) : std::uint32_t(SimpleFold(c)));
     }
+    if (what == "last-mark-sum" && q.size() == 1)
+        return Hex(kLastMarkSum);
     if (what == "locales" && q.size() == 1) {
         std::string names;
         for (const LocaleOrder& order : kLocaleOrders)

@@ -18,7 +18,9 @@ and writes what the Linux build needs to agree with it:
 - the characters word sort weighs only as a last tie-break (hyphen, apostrophe,
   control characters), with their weights;
 - the characters whose place in that tie-break counts other than one (expansions,
-  marks), and the characters case folding must leave alone.
+  marks), and the characters case folding must leave alone;
+- the symbols weighed as one primary with an accent of their own, each with the
+  character the key maker hands ICU in its place (`own_accents`).
 
 It checks its result: every neighbouring pair of characters must compare in ICU,
 with the rules, as in Windows, and so must the strings a pair of characters cannot
@@ -250,7 +252,9 @@ class CollationProbe:
                         r"\\(.)", lambda m: self.UNESCAPES.get(m.group(1), m.group(1)), text)
 
     def icu(self, text):
-        """What the key maker hands ICU for `text`, under the thread's locale."""
+        """What the key maker hands ICU for `text`, under the thread's locale (but
+        for the symbols of own_accents, which the probe leaves as they are: the rules
+        place the base as the character it is, whatever table the build holds)."""
         return self.ask("icu", getattr(LOCALE, "name", ""), text)
 
     def icu_all(self, texts):
@@ -1052,6 +1056,55 @@ def string_mismatches(rules, probes, keys_of):
 VOICED_PROBE = ["ば", "ぱ", "は\uFF9E", "は\uFF9F", "は\u3099", "は\u309C"]
 
 
+def own_accents(table, nofold, rules, last_sum):
+    """The characters Windows weighs as one primary with an accent of their own (the
+    heavy box drawings, U+0080, ≠) where ICU holds the accent inside the character,
+    each with the character the key maker hands ICU in its place and that accent
+    (as a letter's, up to `last_sum`): marks before and after it then add up as on
+    a letter with an accent. The base is the character of the same primary with no
+    accent (2) where there is one, else the lightest of them, one that ICU weighs
+    with that primary and no accent either. Only the symbols, punctuation and
+    controls common to all scripts are listed: the locales weigh letters in ways of
+    their own (a letter can be a base), and in a script whose every character has an
+    accent (Thai's 3) the key maker takes that accent as the common one."""
+    c = collator(rules)
+    groups = {}
+    for ch, (p, d, k) in table.regular.items():
+        if (len(p) == 2 and len(d) <= 1 and CPP.fold(ch, nofold) == ch and
+                not any(CPP.is_(ch, name) for name in
+                        ("kana-block", "voiced-mark", "decomposed-for-icu", "ideograph"))):
+            groups.setdefault(p, []).append(ch)
+    found = {}
+    for members in groups.values():
+        listed = [ch for ch in members if table.regular[ch][1] not in (b"", b"\x02") and
+                  table.regular[ch][1][0] <= last_sum and
+                  icu.Script.getScript(ch).getShortName() == "Zyyy" and
+                  not icu.Char.isalpha(ch) and
+                  icu.Char.charType(ch) != icu.UCharCategory.LETTER_NUMBER]
+        if not listed:
+            continue
+        base = min(members, key=lambda ch: (table.regular[ch][1] or b"\x02", ord(ch)))
+        if c.getSortKey(base).split(b"\x01")[1:2] != [b"\x05"]:
+            print("  own accents: ICU weighs %s U+%04X with an accent; %s left" %
+                  (base, ord(base), " ".join(listed)), file=sys.stderr)
+            continue
+        found.update({ch: (base, table.regular[ch][1][0]) for ch in listed})
+    return found
+
+
+def own_accent_mismatches(table, accents):
+    """The characters of `accents` that a locale's table weighs otherwise than the
+    default table: with another accent, or apart from their base."""
+    bad = []
+    for ch, (base, accent) in sorted(accents.items()):
+        if ch in table.regular and base in table.regular:
+            p, d, _ = table.regular[ch]
+            if d[:1] != bytes([accent]) or table.regular[base][0] != p:
+                bad.append("%s U+%04X: an accent of its own otherwise than the default table's"
+                           % (ch, ord(ch)))
+    return bad
+
+
 def check_voiced_marks(probe, rules):
     """Stops where Windows or the composed `rules` weigh the voiced sound marks
     otherwise than the key maker takes them to."""
@@ -1086,7 +1139,7 @@ def derivation_versions():
 
 
 def write_output(path, reorder, default_rules, specials, units, nofold, ignored, locales,
-                 command, icu_version, wine_version, note=None):
+                 command, icu_version, wine_version, note=None, accents=None):
     """Writes the table as a translation unit of its own behind HEADER,
     with a stamp of how and with what it was made; the build reads the ICU version."""
     def weights(name, table):
@@ -1142,8 +1195,16 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
               "// ICU's own tailoring is applied.",
               "constexpr LocaleSource kLocaleTable[] = {"]
     lines += entries
-    lines += ["};", "",
-              "// Characters weighed not at all (NUL among them, which no probe line holds).",
+    lines += ["};", ""]
+    if accents:
+        lines += ["// Characters of one primary with an accent of their own: what goes to ICU",
+                  "// for them and the accent.",
+                  "constexpr OwnAccent kOwnAccentTable[] = {"]
+        for c, (base, accent) in sorted(accents.items(), key=lambda x: ord(x[0])):
+            lines.append("    {.character = 0x%04X, .base = 0x%04X, .accent = 0x%02X}," %
+                         (ord(c), ord(base), accent))
+        lines += ["};", ""]
+    lines += ["// Characters weighed not at all (NUL among them, which no probe line holds).",
               "constexpr char32_t kIgnoredTable[] = {" +
               ", ".join("0x%04X" % c for c in sorted({0} | {ord(c) for c in ignored})) + "};", "",
               "// Characters that case folding leaves as they are: Windows tells them apart.",
@@ -1154,6 +1215,8 @@ def write_output(path, reorder, default_rules, specials, units, nofold, ignored,
               "} // namespace", "",
               "extern const std::span<const WordSortWeight> kWordSortWeights = kDefaultWordSort;",
               "extern const std::span<const PlaceCount> kPlaceCounts = kPlaceCountTable;",
+              "extern const std::span<const OwnAccent> kOwnAccents" +
+              (" = kOwnAccentTable;" if accents else " = {};"),
               "extern const std::span<const char32_t> kIgnored = kIgnoredTable;",
               "extern const std::span<const char32_t> kUnfolded = kUnfoldedTable;",
               "extern const std::span<const LocaleOrder> kLocaleOrders = kPacked.orders;",
@@ -1227,6 +1290,8 @@ def main():
     default_rules += apart_rules(args.probe, DEFAULT_LOCALE, default_table,
                                  composed(default_rules), pairs, windows, triples)
     rules_text = "\n".join(default_rules)
+    accents = own_accents(default_table, nofold, composed(default_rules),
+                          int(CPP.ask("last-mark-sum"), 16))
     bad = mismatches(composed(default_rules), order, single)
     contractions = {**windows, **triples}
     bad += string_mismatches(composed(default_rules), string_probes(order, contractions),
@@ -1240,7 +1305,8 @@ def main():
     # Each locale is a few runs of Wine: run several at once.
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         derived = list(pool.map(lambda name: derive_locale(args.probe, name, chars, default_table,
-                                                           nofold, rules_text, reorder), names))
+                                                           nofold, rules_text, reorder, accents),
+                                names))
     locales = [d for d in derived if d is not None]
     note = None
     if args.locales:
@@ -1251,7 +1317,7 @@ def main():
     write_output(args.out, reorder, default_rules, default_table.special, default_table.units,
                  nofold, default_table.ignored, locales,
                  " ".join(["tools/collation/derive_rules.py"] + sys.argv[1:]), icu_version,
-                 wine_version, note)
+                 wine_version, note, accents)
 
 
 def kept_locales(derived):
@@ -1283,7 +1349,7 @@ def supported_locales():
     return sorted(names)
 
 
-def derive_locale(probe, name, chars, default_table, nofold, default_rules, reorder):
+def derive_locale(probe, name, chars, default_table, nofold, default_rules, reorder, accents):
     LOCALE.name = name
     user, ansi = probe_locale(probe, name)
     if user != name:
@@ -1350,6 +1416,7 @@ def derive_locale(probe, name, chars, default_table, nofold, default_rules, reor
               if code_page_form(t, ansi) is not None}
     bad += string_mismatches(composed(extra), probes, lambda s: probe_keys(probe, name, s))
     bad += unpaired
+    bad += own_accent_mismatches(table, accents)
     if ansi in IDEOGRAPHIC_CODE_PAGES:
         bad += ideograph_mismatches(probe, name, composed(extra), unweighed, order, single)
     report = ["%s (code page %d): ICU %s (%d), %d rules, accents %s, %d word-sort changes, "

@@ -85,7 +85,7 @@ LANGUAGES: Dict[str, Language] = {
     "cp932": code_page_language("ja_JP.UTF-8", ("UTF-8", "SJIS")),
     "cp936": code_page_language("zh_CN.UTF-8"),
     "cp949": code_page_language("ko_KR.UTF-8", ("UTF-8", "CP949")),
-    "cp950": code_page_language("zh_TW.UTF-8", core=False),
+    "cp950": code_page_language("zh_TW.UTF-8"),
 }
 
 IDENTICAL = set(LANGUAGES)

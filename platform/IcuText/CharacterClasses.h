@@ -6,6 +6,7 @@
 #include "IcuText/CollationRules.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -222,12 +223,19 @@ struct CapitalAccent {
     char16_t mark;
 };
 constexpr CapitalAccent kCapitalAccents[] = {{"sq", 'x', 'h', 0x0306}};
-inline const CapitalAccent* CapitalAccentOf(std::string_view orderName) {
+
+// The entry of a table kept by language (its entries' `language`) for the order
+// named, or nullptr.
+template <typename Entry, std::size_t N>
+const Entry* EntryForLanguage(const Entry (&table)[N], std::string_view orderName) {
     const std::string_view language = orderName.substr(0, orderName.find('-'));
-    for (const CapitalAccent& accent : kCapitalAccents)
-        if (language == accent.language)
-            return &accent;
+    for (const Entry& entry : table)
+        if (language == entry.language)
+            return &entry;
     return nullptr;
+}
+inline const CapitalAccent* CapitalAccentOf(std::string_view orderName) {
+    return EntryForLanguage(kCapitalAccents, orderName);
 }
 
 // Spacing characters that an order's rules weigh as a combining mark, and whose accent
@@ -242,11 +250,7 @@ struct SummedMark {
 };
 constexpr SummedMark kSummedMarks[] = {{"zh", 0x02CD, 0x62}};
 inline const SummedMark* SummedMarkOf(std::string_view orderName) {
-    const std::string_view language = orderName.substr(0, orderName.find('-'));
-    for (const SummedMark& mark : kSummedMarks)
-        if (language == mark.language)
-            return &mark;
-    return nullptr;
+    return EntryForLanguage(kSummedMarks, orderName);
 }
 
 // A length or iteration mark straight after a word-sort character repeats that

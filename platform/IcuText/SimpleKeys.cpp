@@ -10,7 +10,10 @@
 // ICU weighs as one element with a secondary weight alone and the common tertiary
 // weight. Past the first range, where the key maker hands ICU kana as full-size
 // hiragana, a composed unit (kana with a voiced mark) is weighed as its letter and its
-// accent, which is how ICU weighs it. ICU writes a key level by level:
+// accent, which is how ICU weighs it. In the first range, an expanded unit (ß, æ) is
+// weighed as the two elements ICU gives it, each a simple unit's primary with, in place
+// of a common weight, a secondary or tertiary weight of its own as an accent's or a
+// full-width form's is written. ICU writes a key level by level:
 // - the primaries, each lead byte left out where it is the lead byte of the primary
 //   that began the run and that lead byte is compressible, a run ended by 03 or FF as
 //   the primary after it is lower or higher than the one that began it;
@@ -55,6 +58,141 @@ std::vector<std::uint8_t> KeyOf(const UCollator* collator, const UChar* text, in
 
 std::size_t PrimaryBytes(const std::vector<std::uint8_t>& key) {
     return std::size_t(std::find(key.begin(), key.end(), kLevelSeparator) - key.begin());
+}
+
+bool AreIcusKeys(const UCollator* collator, const SimpleTables& tables,
+                 const std::vector<std::u16string>& texts) {
+    std::vector<std::uint8_t> key;
+    for (const std::u16string& text : texts) {
+        const auto units = reinterpret_cast<const UChar*>(text.data());
+        key.clear();
+        if (AppendSimpleKey(tables, units, text.size(), key) &&
+            key != KeyOf(collator, units, int32_t(text.size())))
+            return false;
+    }
+    return true;
+}
+
+// The units of the first range that ICU weighs as two elements, each the primary of a
+// simple unit with a secondary weight in place of the common one, or a tertiary weight
+// above the common one, or both: ß, æ and œ under most orders. Each element's primary
+// is found by asking the key of two simple units whose primaries are the unit's, its
+// weights by trying those its key holds, and the unit is kept only where the writer
+// then gives ICU's keys for texts that reach each of its rules with the unit: beside
+// every simple unit, the accents and the joiner, after and before runs of every length,
+// and repeated up to the longest written.
+void FindExpandedUnits(const UCollator* collator, const std::vector<bool>& paired, UChar reference,
+                       SimpleUnits& units, const SimpleLevels& levels,
+                       const std::vector<SimpleBlock>& blocks) {
+    const SimpleTables tables{&units, &levels, blocks.data()};
+    std::vector<UChar> letters, accents;
+    for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
+        if (units.primaries[unit] > kIgnorableUnit)
+            letters.push_back(unit);
+        if (units.accents[unit] != 0)
+            accents.push_back(unit);
+    }
+    const auto primaryBytes = [](const std::vector<std::uint8_t>& key) {
+        return std::vector<std::uint8_t>(key.begin(),
+                                         key.begin() + std::ptrdiff_t(PrimaryBytes(key)));
+    };
+    std::size_t place = 1;
+    for (UChar unit = 0; unit < kSimpleUnitRange && place < SimpleUnits::kMostExpansions; ++unit) {
+        if (U16_IS_SURROGATE(unit) || units.primaries[unit] != 0 || units.accents[unit] != 0 ||
+            paired[unit] || levels.leadClasses[unit] != 0 || levels.trailClasses[unit] != 0)
+            continue;
+        const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
+        const std::vector<std::uint8_t> primaries = primaryBytes(key);
+        if (primaries.empty() || primaries.size() + 3 > key.size() || key.back() != 0)
+            continue;
+        // The weights after the primaries: those of each level, each byte a weight.
+        const auto secondaries = key.begin() + std::ptrdiff_t(primaries.size()) + 1;
+        const auto tertiaries = std::find(secondaries, key.end(), kLevelSeparator);
+        if (tertiaries == key.end())
+            continue;
+        std::vector<std::uint16_t> secondaryTried = {0}, tertiaryTried = {0};
+        for (auto byte = secondaries; byte != tertiaries; ++byte)
+            if (std::uint16_t(*byte << 8) != levels.commonSecondary)
+                secondaryTried.push_back(std::uint16_t(*byte << 8));
+        for (auto byte = tertiaries + 1; byte + 1 < key.end(); ++byte)
+            tertiaryTried.push_back(std::uint16_t(*byte << 8));
+        if (secondaryTried.size() > 3 || tertiaryTried.size() > 3)
+            continue;
+        const std::size_t at = 2 * place;
+        units.primaries[unit] = kExpandedUnit;
+        units.flags[unit] = std::uint8_t(place << kMarkShift);
+        const std::u16string alone(1, char16_t(unit));
+        bool found = false;
+        for (std::size_t x = 0; x < letters.size() && !found; ++x) {
+            const std::vector<std::uint8_t> first = primaryBytes(KeyOf(collator, &letters[x], 1));
+            if (first.size() > primaries.size() ||
+                !std::equal(first.begin(), first.end(), primaries.begin()))
+                continue;
+            for (std::size_t y = 0; y < letters.size() && !found; ++y) {
+                const UChar both[2] = {letters[x], letters[y]};
+                if (primaryBytes(KeyOf(collator, both, 2)) != primaries)
+                    continue;
+                units.expansionPrimaries[at] = units.primaries[both[0]];
+                units.expansionPrimaries[at + 1] = units.primaries[both[1]];
+                units.expansionFlags[at] = units.flags[both[0]] & kCompressiblePrimary;
+                units.expansionFlags[at + 1] = units.flags[both[1]] & kCompressiblePrimary;
+                for (std::size_t tried = 0; tried < 81 && !found; ++tried) {
+                    const std::size_t picks[4] = {tried % 3, tried / 3 % 3, tried / 9 % 3,
+                                                  tried / 27};
+                    if (picks[0] >= secondaryTried.size() || picks[1] >= secondaryTried.size() ||
+                        picks[2] >= tertiaryTried.size() || picks[3] >= tertiaryTried.size())
+                        continue;
+                    units.expansionSecondaries[at] = secondaryTried[picks[0]];
+                    units.expansionSecondaries[at + 1] = secondaryTried[picks[1]];
+                    units.expansionTertiaries[at] = tertiaryTried[picks[2]];
+                    units.expansionTertiaries[at + 1] = tertiaryTried[picks[3]];
+                    found = AreIcusKeys(collator, tables, std::vector<std::u16string>(1, alone));
+                }
+            }
+        }
+        if (found) {
+            std::vector<std::u16string> texts;
+            const auto add = [&](const std::u16string& text) { texts.push_back(text); };
+            add(alone + alone);
+            add(alone + kJoiner + alone);
+            add(std::u16string(kSimpleKeyUnits / 2, unit));
+            for (UChar letter : letters) {
+                add(alone + letter);
+                add(letter + alone);
+                add(letter + alone + letter + alone);
+            }
+            for (UChar accent : accents) {
+                add(alone + accent);
+                add(accent + alone);
+                add(reference + alone + accent);
+                add(alone + reference + accent);
+                add(alone + accent + alone);
+            }
+            for (std::size_t count = 0; count < kSimpleKeyUnits; count += 1 + count / 8) {
+                const std::u16string run(count, char16_t(reference));
+                add(run + alone);
+                add(alone + run);
+                add(run + alone + run);
+                add(alone + run + alone);
+                if (!accents.empty()) {
+                    add(run + accents.back() + alone);
+                    add(alone + run + accents.back());
+                    add(alone + accents.front() + run);
+                }
+            }
+            found = AreIcusKeys(collator, tables, texts);
+        }
+        if (!found) {
+            units.primaries[unit] = 0;
+            units.flags[unit] = 0;
+            units.expansionPrimaries[at] = units.expansionPrimaries[at + 1] = 0;
+            units.expansionFlags[at] = units.expansionFlags[at + 1] = 0;
+            units.expansionSecondaries[at] = units.expansionSecondaries[at + 1] = 0;
+            units.expansionTertiaries[at] = units.expansionTertiaries[at + 1] = 0;
+            continue;
+        }
+        ++place;
+    }
 }
 
 } // namespace
@@ -181,6 +319,14 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
     const auto known = [&](std::uint32_t unit) {
         return units.primaries[unit] != 0 || units.accents[unit] != 0;
     };
+    // Which units are in a pair of any units, which an expanded unit never is.
+    std::vector<bool> paired(kSimpleUnitRange);
+    for (std::uint32_t both : pairs)
+        paired[both >> 16] = paired[both & 0xFFFF] = true;
+    for (const std::u16string& string : wideStrings)
+        for (char16_t unit : string)
+            if (unit < kSimpleUnitRange)
+                paired[unit] = true;
     std::erase_if(pairs,
                   [&](std::uint32_t both) { return !known(both >> 16) || !known(both & 0xFFFF); });
     if (pairs.size() > SimpleUnits::kMostPairs)
@@ -424,6 +570,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         std::fill(std::begin(levels.tertiaryHigherAt), std::end(levels.tertiaryHigherAt), 0);
         std::fill(std::begin(levels.tertiaryHigher), std::end(levels.tertiaryHigher), 0);
     }
+    FindExpandedUnits(collator, paired, reference, units, levels, blocks);
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
@@ -468,18 +615,24 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
     const SimpleLevels& levels = *tables.levels;
     if (length > kSimpleKeyUnits)
         return false;
-    std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
+    // Each unit weighs two elements at most (an expanded unit), each a run's end and four
+    // bytes of primary at most; what is past kSimpleKeyUnits elements is not written.
+    constexpr std::size_t kMostElements = 2 * kSimpleKeyUnits;
+    std::uint8_t bytes[kMostElements * 5];
     std::uint8_t* at = bytes;
-    // Each accent's weight and the count of common weights before it.
-    std::uint16_t weights[kSimpleKeyUnits], runs[kSimpleKeyUnits];
+    // Each secondary weight other than the common one (of an accent, or of an element of an
+    // expanded unit), and the count of common weights before it.
+    std::uint16_t weights[kMostElements], runs[kMostElements];
     // Each tertiary weight of a unit's own, and where the unit's weight is among those of
     // the letters and accents.
-    std::uint16_t tertiaryWeights[kSimpleKeyUnits], tertiaryAt[kSimpleKeyUnits];
+    std::uint16_t tertiaryWeights[kMostElements], tertiaryAt[kMostElements];
     std::size_t tertiaries = 0;
     std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
     std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
-    std::uint8_t before = 0;                         // the flags of the unit before
-    std::uint8_t trailClass = 0;                     // of the unit before
+    // Of the accents' weights, those of elements with a primary, which count in `count`.
+    std::size_t withPrimary = 0;
+    std::uint8_t before = 0;     // the flags of the unit before
+    std::uint8_t trailClass = 0; // of the unit before
     // A letter's primary, and the common weights it adds to the levels after.
     const auto putPrimary = [&](std::uint32_t primary, std::uint8_t flags) {
         ++count;
@@ -525,7 +678,7 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
                     commons = 0;
                 } else {
                     tertiaryWeights[tertiaries] = units.tertiaries[place];
-                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - 1);
+                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - withPrimary - 1);
                 }
             }
             continue;
@@ -554,13 +707,32 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
         trailClass = levels.trailClasses[unit];
         if (primary == kIgnorableUnit)
             continue;
+        if (primary == kExpandedUnit) {
+            // Its two elements, each a primary, and a secondary weight in place of the
+            // common one, or a tertiary weight of its own, or both.
+            const std::size_t place = 2u * (flags >> kMarkShift);
+            for (std::size_t element = place; element < place + 2; ++element) {
+                putPrimary(units.expansionPrimaries[element], units.expansionFlags[element]);
+                if (const std::uint16_t weight = units.expansionSecondaries[element]; weight != 0) {
+                    weights[accents] = weight;
+                    runs[accents++] = std::uint16_t(commons - 1);
+                    commons = 0;
+                    ++withPrimary;
+                }
+                if (const std::uint16_t weight = units.expansionTertiaries[element]; weight != 0) {
+                    tertiaryWeights[tertiaries] = weight;
+                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - withPrimary - 1);
+                }
+            }
+            continue;
+        }
         putPrimary(primary, flags);
     }
     // A composed unit counts twice in the levels after the primaries, which go as far as
     // kSimpleKeyUnits.
-    if (count + accents > kSimpleKeyUnits)
+    const std::size_t weighed = count + accents - withPrimary;
+    if (weighed > kSimpleKeyUnits)
         return false;
-    const std::size_t weighed = count + accents;
     if (accents == 0 && tertiaries == 0) {
         // The levels of `count` units.
         const std::uint8_t* const after = levels.levels + levels.levelsAt[count];

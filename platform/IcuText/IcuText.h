@@ -241,15 +241,13 @@ constexpr bool IsWideSimpleBlock(std::size_t block) {
 }
 constexpr std::size_t kSimpleKeyUnits = 256; // the longest text whose key is written
 constexpr std::uint32_t kIgnorableUnit = 1;  // no primary ICU writes is this low
-// A unit of the first range that ICU weighs as two elements of its own (ß as s s, æ as
-// a e, each with weights of its own after the primary): its place in `expansions`.
-constexpr std::uint32_t kExpandedUnit = 2;
 enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
     kStartsAccentPair = 4,    // and one of them goes on with an accent
     kMarkShift = 3,           // from here up, a unit's place in markWeights and tertiaries,
-                              // or in the first range, an expanded unit's in expansions
+                              // or in the first range, an expanded unit's in expansions:
+                              // one ICU weighs as two elements (ß as s s), of primary 0
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
 // without padding, so that the compile tool finds equal tables by their bytes. The

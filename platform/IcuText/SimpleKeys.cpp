@@ -32,7 +32,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -119,7 +121,6 @@ void FindExpandedUnits(const UCollator* collator, const std::vector<bool>& paire
         if (secondaryTried.size() > 3 || tertiaryTried.size() > 3)
             continue;
         const std::size_t at = 2 * place;
-        units.primaries[unit] = kExpandedUnit;
         units.flags[unit] = std::uint8_t(place << kMarkShift);
         const std::u16string alone(1, char16_t(unit));
         bool found = false;
@@ -152,38 +153,49 @@ void FindExpandedUnits(const UCollator* collator, const std::vector<bool>& paire
         }
         if (found) {
             std::vector<std::u16string> texts;
-            const auto add = [&](const std::u16string& text) { texts.push_back(text); };
-            add(alone + alone);
-            add(alone + kJoiner + alone);
-            add(std::u16string(kSimpleKeyUnits / 2, unit));
-            for (UChar letter : letters) {
-                add(alone + letter);
-                add(letter + alone);
-                add(letter + alone + letter + alone);
+            const auto add = [&](std::initializer_list<std::u16string_view> parts) {
+                std::u16string& text = texts.emplace_back();
+                for (const std::u16string_view part : parts)
+                    text.append(part);
+            };
+            const std::u16string_view one(reinterpret_cast<const char16_t*>(&unit), 1),
+                joiner(reinterpret_cast<const char16_t*>(&kJoiner), 1),
+                before(reinterpret_cast<const char16_t*>(&reference), 1);
+            add({one, one});
+            add({one, joiner, one});
+            add({std::u16string(kSimpleKeyUnits / 2, char16_t(unit))});
+            for (const UChar& letter : letters) {
+                const std::u16string_view other(reinterpret_cast<const char16_t*>(&letter), 1);
+                add({one, other});
+                add({other, one});
+                add({other, one, other, one});
             }
-            for (UChar accent : accents) {
-                add(alone + accent);
-                add(accent + alone);
-                add(reference + alone + accent);
-                add(alone + reference + accent);
-                add(alone + accent + alone);
+            for (const UChar& accent : accents) {
+                const std::u16string_view mark(reinterpret_cast<const char16_t*>(&accent), 1);
+                add({one, mark});
+                add({mark, one});
+                add({before, one, mark});
+                add({one, before, mark});
+                add({one, mark, one});
             }
             for (std::size_t count = 0; count < kSimpleKeyUnits; count += 1 + count / 8) {
                 const std::u16string run(count, char16_t(reference));
-                add(run + alone);
-                add(alone + run);
-                add(run + alone + run);
-                add(alone + run + alone);
+                add({run, one});
+                add({one, run});
+                add({run, one, run});
+                add({one, run, one});
                 if (!accents.empty()) {
-                    add(run + accents.back() + alone);
-                    add(alone + run + accents.back());
-                    add(alone + accents.front() + run);
+                    const std::u16string_view last(
+                        reinterpret_cast<const char16_t*>(&accents.back()), 1),
+                        first(reinterpret_cast<const char16_t*>(&accents.front()), 1);
+                    add({run, last, one});
+                    add({one, run, last});
+                    add({one, first, run});
                 }
             }
             found = AreIcusKeys(collator, tables, texts);
         }
         if (!found) {
-            units.primaries[unit] = 0;
             units.flags[unit] = 0;
             units.expansionPrimaries[at] = units.expansionPrimaries[at + 1] = 0;
             units.expansionFlags[at] = units.expansionFlags[at + 1] = 0;
@@ -688,8 +700,30 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
             // An accent; after a unit that starts a pair with one, or out of canonical
             // order (which ICU would put right first), the key is ICU's to make.
             const std::uint32_t weight = units.accents[unit];
-            if (weight == 0 || (before & kStartsAccentPair) != 0 ||
-                levels.leadClasses[unit] < trailClass)
+            if (weight == 0) {
+                // Or an expanded unit: its two elements, each a primary, and a secondary
+                // weight in place of the common one, or a tertiary weight of its own.
+                const std::size_t place = 2u * (units.flags[unit] >> kMarkShift);
+                if (place == 0)
+                    return false;
+                for (std::size_t element = place; element < place + 2; ++element) {
+                    putPrimary(units.expansionPrimaries[element], units.expansionFlags[element]);
+                    if (const std::uint16_t own = units.expansionSecondaries[element]; own != 0) {
+                        weights[accents] = own;
+                        runs[accents++] = std::uint16_t(commons - 1);
+                        commons = 0;
+                        ++withPrimary;
+                    }
+                    if (const std::uint16_t own = units.expansionTertiaries[element]; own != 0) {
+                        tertiaryWeights[tertiaries] = own;
+                        tertiaryAt[tertiaries++] = std::uint16_t(count + accents - withPrimary - 1);
+                    }
+                }
+                before = units.flags[unit];
+                trailClass = 0;
+                continue;
+            }
+            if ((before & kStartsAccentPair) != 0 || levels.leadClasses[unit] < trailClass)
                 return false;
             weights[accents] = std::uint16_t(weight);
             runs[accents++] = std::uint16_t(commons);
@@ -707,25 +741,6 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
         trailClass = levels.trailClasses[unit];
         if (primary == kIgnorableUnit)
             continue;
-        if (primary == kExpandedUnit) {
-            // Its two elements, each a primary, and a secondary weight in place of the
-            // common one, or a tertiary weight of its own, or both.
-            const std::size_t place = 2u * (flags >> kMarkShift);
-            for (std::size_t element = place; element < place + 2; ++element) {
-                putPrimary(units.expansionPrimaries[element], units.expansionFlags[element]);
-                if (const std::uint16_t weight = units.expansionSecondaries[element]; weight != 0) {
-                    weights[accents] = weight;
-                    runs[accents++] = std::uint16_t(commons - 1);
-                    commons = 0;
-                    ++withPrimary;
-                }
-                if (const std::uint16_t weight = units.expansionTertiaries[element]; weight != 0) {
-                    tertiaryWeights[tertiaries] = weight;
-                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - withPrimary - 1);
-                }
-            }
-            continue;
-        }
         putPrimary(primary, flags);
     }
     // A composed unit counts twice in the levels after the primaries, which go as far as

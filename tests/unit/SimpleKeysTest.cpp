@@ -27,7 +27,6 @@ using platform::icu_text::AppendSimpleKey;
 using platform::icu_text::CasedContractionsOfOrder;
 using platform::icu_text::CollatorUseOf;
 using platform::icu_text::FoundWithRunningIcu;
-using platform::icu_text::kExpandedUnit;
 using platform::icu_text::KeyMaker;
 using platform::icu_text::kIgnorableUnit;
 using platform::icu_text::kLocaleOrders;
@@ -112,6 +111,10 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
                : block == nullptr      ? 0
                                        : block->flags[unit % kSimpleBlockUnits];
     };
+    const auto expandedUnit = [&](char16_t unit) {
+        return unit < kSimpleUnitRange && units.primaries[unit] == 0 &&
+               (units.flags[unit] >> platform::icu_text::kMarkShift) != 0;
+    };
     const auto markOf = [&](char16_t unit) -> std::uint16_t {
         return unit < kSimpleUnitRange
                    ? 0
@@ -127,7 +130,7 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         const char16_t unit = char16_t(code);
         if (markOf(unit) != 0) {
             composed.push_back(unit);
-        } else if (primaryOf(unit) == kExpandedUnit) {
+        } else if (expandedUnit(unit)) {
             expanded.push_back(unit);
         } else if (primaryOf(unit) > kIgnorableUnit) {
             (unit < kSimpleUnitRange ? simple : wide).push_back(unit);
@@ -352,10 +355,10 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char16_t unit = text[i];
             const bool accent = unit < kSimpleUnitRange && units.accents[unit] != 0;
-            if (primaryOf(unit) == 0 && !accent)
+            if (primaryOf(unit) == 0 && !accent && !expandedUnit(unit))
                 return true;
             weights += (primaryOf(unit) > kIgnorableUnit || accent) + (markOf(unit) != 0) +
-                       (primaryOf(unit) == kExpandedUnit);
+                       2 * expandedUnit(unit);
             // An accent after a unit that starts a pair with one, or out of order.
             if (i > 0 && accent &&
                 ((flagsOf(text[i - 1]) & platform::icu_text::kStartsAccentPair) != 0 ||

@@ -245,7 +245,9 @@ enum : std::uint8_t {
     kCompressiblePrimary = 1, // its lead byte is left out after a primary of the same
     kStartsPair = 2,          // some contraction or prefix mapping starts with it
     kStartsAccentPair = 4,    // and one of them goes on with an accent
-    kMarkShift = 3,           // from here up, a unit's place in markWeights and tertiaries
+    kMarkShift = 3,           // from here up, a unit's place in markWeights and tertiaries,
+                              // or in the first range, an expanded unit's in expansions:
+                              // one ICU weighs as two elements (ß as s s), of primary 0
 };
 // Plain data without pointers, so that the tables need no relocation at start-up, and
 // without padding, so that the compile tool finds equal tables by their bytes. The
@@ -283,6 +285,14 @@ struct SimpleUnits {
     static constexpr std::size_t kMostMarks = 32;
     std::uint16_t markWeights[kMostMarks];
     std::uint16_t tertiaries[kMostMarks];
+    // The two elements of each expanded unit, by its flags >> kMarkShift (the first
+    // place unused): at 2 * place and the one after, each element's primary, flags as
+    // a simple unit's, and secondary and tertiary weights, 0 for the common ones.
+    static constexpr std::size_t kMostExpansions = 32; // as many as the flags hold
+    std::uint32_t expansionPrimaries[2 * kMostExpansions];
+    std::uint16_t expansionSecondaries[2 * kMostExpansions];
+    std::uint16_t expansionTertiaries[2 * kMostExpansions];
+    std::uint8_t expansionFlags[2 * kMostExpansions];
 };
 // The units of a block past kSimpleUnitRange: simple units, none of them an accent
 // nor of a combining class but the composed ones, and none part of a pair. A composed

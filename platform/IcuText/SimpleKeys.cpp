@@ -10,7 +10,10 @@
 // ICU weighs as one element with a secondary weight alone and the common tertiary
 // weight. Past the first range, where the key maker hands ICU kana as full-size
 // hiragana, a composed unit (kana with a voiced mark) is weighed as its letter and its
-// accent, which is how ICU weighs it. ICU writes a key level by level:
+// accent, which is how ICU weighs it. In the first range, an expanded unit (ß, æ) is
+// weighed as the two elements ICU gives it, each a simple unit's primary with, in place
+// of a common weight, a secondary or tertiary weight of its own as an accent's or a
+// full-width form's is written. ICU writes a key level by level:
 // - the primaries, each lead byte left out where it is the lead byte of the primary
 //   that began the run and that lead byte is compressible, a run ended by 03 or FF as
 //   the primary after it is lower or higher than the one that began it;
@@ -29,7 +32,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -55,6 +60,151 @@ std::vector<std::uint8_t> KeyOf(const UCollator* collator, const UChar* text, in
 
 std::size_t PrimaryBytes(const std::vector<std::uint8_t>& key) {
     return std::size_t(std::find(key.begin(), key.end(), kLevelSeparator) - key.begin());
+}
+
+bool AreIcusKeys(const UCollator* collator, const SimpleTables& tables,
+                 const std::vector<std::u16string>& texts) {
+    std::vector<std::uint8_t> key;
+    for (const std::u16string& text : texts) {
+        const auto units = reinterpret_cast<const UChar*>(text.data());
+        key.clear();
+        if (AppendSimpleKey(tables, units, text.size(), key) &&
+            key != KeyOf(collator, units, int32_t(text.size())))
+            return false;
+    }
+    return true;
+}
+
+// The units of the first range that ICU weighs as two elements, each the primary of a
+// simple unit with a secondary weight in place of the common one, or a tertiary weight
+// above the common one, or both: ß, æ and œ under most orders. Each element's primary
+// is found by asking the key of two simple units whose primaries are the unit's, its
+// weights by trying those its key holds, and the unit is kept only where the writer
+// then gives ICU's keys for texts that reach each of its rules with the unit: beside
+// every simple unit, the accents and the joiner, after and before runs of every length,
+// and repeated up to the longest written.
+void FindExpandedUnits(const UCollator* collator, const std::vector<bool>& paired, UChar reference,
+                       SimpleUnits& units, const SimpleLevels& levels,
+                       const std::vector<SimpleBlock>& blocks) {
+    const SimpleTables tables{&units, &levels, blocks.data()};
+    std::vector<UChar> letters, accents;
+    for (UChar unit = 0; unit < kSimpleUnitRange; ++unit) {
+        if (units.primaries[unit] > kIgnorableUnit)
+            letters.push_back(unit);
+        if (units.accents[unit] != 0)
+            accents.push_back(unit);
+    }
+    const auto primaryBytes = [](const std::vector<std::uint8_t>& key) {
+        return std::vector<std::uint8_t>(key.begin(),
+                                         key.begin() + std::ptrdiff_t(PrimaryBytes(key)));
+    };
+    std::size_t place = 1;
+    for (UChar unit = 0; unit < kSimpleUnitRange && place < SimpleUnits::kMostExpansions; ++unit) {
+        if (U16_IS_SURROGATE(unit) || units.primaries[unit] != 0 || units.accents[unit] != 0 ||
+            paired[unit] || levels.leadClasses[unit] != 0 || levels.trailClasses[unit] != 0)
+            continue;
+        const std::vector<std::uint8_t> key = KeyOf(collator, &unit, 1);
+        const std::vector<std::uint8_t> primaries = primaryBytes(key);
+        if (primaries.empty() || primaries.size() + 3 > key.size() || key.back() != 0)
+            continue;
+        // The weights after the primaries: those of each level, each byte a weight.
+        const auto secondaries = key.begin() + std::ptrdiff_t(primaries.size()) + 1;
+        const auto tertiaries = std::find(secondaries, key.end(), kLevelSeparator);
+        if (tertiaries == key.end())
+            continue;
+        std::vector<std::uint16_t> secondaryTried = {0}, tertiaryTried = {0};
+        for (auto byte = secondaries; byte != tertiaries; ++byte)
+            if (std::uint16_t(*byte << 8) != levels.commonSecondary)
+                secondaryTried.push_back(std::uint16_t(*byte << 8));
+        for (auto byte = tertiaries + 1; byte + 1 < key.end(); ++byte)
+            tertiaryTried.push_back(std::uint16_t(*byte << 8));
+        if (secondaryTried.size() > 3 || tertiaryTried.size() > 3)
+            continue;
+        const std::size_t at = 2 * place;
+        units.flags[unit] = std::uint8_t(place << kMarkShift);
+        const std::u16string alone(1, char16_t(unit));
+        bool found = false;
+        for (std::size_t x = 0; x < letters.size() && !found; ++x) {
+            const std::vector<std::uint8_t> first = primaryBytes(KeyOf(collator, &letters[x], 1));
+            if (first.size() > primaries.size() ||
+                !std::equal(first.begin(), first.end(), primaries.begin()))
+                continue;
+            for (std::size_t y = 0; y < letters.size() && !found; ++y) {
+                const UChar both[2] = {letters[x], letters[y]};
+                if (primaryBytes(KeyOf(collator, both, 2)) != primaries)
+                    continue;
+                units.expansionPrimaries[at] = units.primaries[both[0]];
+                units.expansionPrimaries[at + 1] = units.primaries[both[1]];
+                units.expansionFlags[at] = units.flags[both[0]] & kCompressiblePrimary;
+                units.expansionFlags[at + 1] = units.flags[both[1]] & kCompressiblePrimary;
+                for (std::size_t tried = 0; tried < 81 && !found; ++tried) {
+                    const std::size_t picks[4] = {tried % 3, tried / 3 % 3, tried / 9 % 3,
+                                                  tried / 27};
+                    if (picks[0] >= secondaryTried.size() || picks[1] >= secondaryTried.size() ||
+                        picks[2] >= tertiaryTried.size() || picks[3] >= tertiaryTried.size())
+                        continue;
+                    units.expansionSecondaries[at] = secondaryTried[picks[0]];
+                    units.expansionSecondaries[at + 1] = secondaryTried[picks[1]];
+                    units.expansionTertiaries[at] = tertiaryTried[picks[2]];
+                    units.expansionTertiaries[at + 1] = tertiaryTried[picks[3]];
+                    found = AreIcusKeys(collator, tables, std::vector<std::u16string>(1, alone));
+                }
+            }
+        }
+        if (found) {
+            std::vector<std::u16string> texts;
+            const auto add = [&](std::initializer_list<std::u16string_view> parts) {
+                std::u16string& text = texts.emplace_back();
+                for (const std::u16string_view part : parts)
+                    text.append(part);
+            };
+            const std::u16string_view one(reinterpret_cast<const char16_t*>(&unit), 1),
+                joiner(reinterpret_cast<const char16_t*>(&kJoiner), 1),
+                before(reinterpret_cast<const char16_t*>(&reference), 1);
+            add({one, one});
+            add({one, joiner, one});
+            add({std::u16string(kSimpleKeyUnits / 2, char16_t(unit))});
+            for (const UChar& letter : letters) {
+                const std::u16string_view other(reinterpret_cast<const char16_t*>(&letter), 1);
+                add({one, other});
+                add({other, one});
+                add({other, one, other, one});
+            }
+            for (const UChar& accent : accents) {
+                const std::u16string_view mark(reinterpret_cast<const char16_t*>(&accent), 1);
+                add({one, mark});
+                add({mark, one});
+                add({before, one, mark});
+                add({one, before, mark});
+                add({one, mark, one});
+            }
+            for (std::size_t count = 0; count < kSimpleKeyUnits; count += 1 + count / 8) {
+                const std::u16string run(count, char16_t(reference));
+                add({run, one});
+                add({one, run});
+                add({run, one, run});
+                add({one, run, one});
+                if (!accents.empty()) {
+                    const std::u16string_view last(
+                        reinterpret_cast<const char16_t*>(&accents.back()), 1),
+                        first(reinterpret_cast<const char16_t*>(&accents.front()), 1);
+                    add({run, last, one});
+                    add({one, run, last});
+                    add({one, first, run});
+                }
+            }
+            found = AreIcusKeys(collator, tables, texts);
+        }
+        if (!found) {
+            units.flags[unit] = 0;
+            units.expansionPrimaries[at] = units.expansionPrimaries[at + 1] = 0;
+            units.expansionFlags[at] = units.expansionFlags[at + 1] = 0;
+            units.expansionSecondaries[at] = units.expansionSecondaries[at + 1] = 0;
+            units.expansionTertiaries[at] = units.expansionTertiaries[at + 1] = 0;
+            continue;
+        }
+        ++place;
+    }
 }
 
 } // namespace
@@ -181,6 +331,14 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
     const auto known = [&](std::uint32_t unit) {
         return units.primaries[unit] != 0 || units.accents[unit] != 0;
     };
+    // Which units are in a pair of any units, which an expanded unit never is.
+    std::vector<bool> paired(kSimpleUnitRange);
+    for (std::uint32_t both : pairs)
+        paired[both >> 16] = paired[both & 0xFFFF] = true;
+    for (const std::u16string& string : wideStrings)
+        for (char16_t unit : string)
+            if (unit < kSimpleUnitRange)
+                paired[unit] = true;
     std::erase_if(pairs,
                   [&](std::uint32_t both) { return !known(both >> 16) || !known(both & 0xFFFF); });
     if (pairs.size() > SimpleUnits::kMostPairs)
@@ -424,6 +582,7 @@ bool FindSimpleUnits(const UCollator* collator, SimpleUnits& units, SimpleLevels
         std::fill(std::begin(levels.tertiaryHigherAt), std::end(levels.tertiaryHigherAt), 0);
         std::fill(std::begin(levels.tertiaryHigher), std::end(levels.tertiaryHigher), 0);
     }
+    FindExpandedUnits(collator, paired, reference, units, levels, blocks);
     UVersionInfo version;
     ucol_getVersion(collator, version);
     std::copy(version, version + 4, units.version);
@@ -468,18 +627,24 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
     const SimpleLevels& levels = *tables.levels;
     if (length > kSimpleKeyUnits)
         return false;
-    std::uint8_t bytes[kSimpleKeyUnits * 5]; // a run's end and four bytes of primary, at most
+    // Each unit weighs two elements at most (an expanded unit), each a run's end and four
+    // bytes of primary at most; what is past kSimpleKeyUnits elements is not written.
+    constexpr std::size_t kMostElements = 2 * kSimpleKeyUnits;
+    std::uint8_t bytes[kMostElements * 5];
     std::uint8_t* at = bytes;
-    // Each accent's weight and the count of common weights before it.
-    std::uint16_t weights[kSimpleKeyUnits], runs[kSimpleKeyUnits];
+    // Each secondary weight other than the common one (of an accent, or of an element of an
+    // expanded unit), and the count of common weights before it.
+    std::uint16_t weights[kMostElements], runs[kMostElements];
     // Each tertiary weight of a unit's own, and where the unit's weight is among those of
     // the letters and accents.
-    std::uint16_t tertiaryWeights[kSimpleKeyUnits], tertiaryAt[kSimpleKeyUnits];
+    std::uint16_t tertiaryWeights[kMostElements], tertiaryAt[kMostElements];
     std::size_t tertiaries = 0;
     std::uint32_t run = 0; // the compressible primary that began the run, 0 for none
     std::size_t count = 0, accents = 0, commons = 0; // commons: since the last accent
-    std::uint8_t before = 0;                         // the flags of the unit before
-    std::uint8_t trailClass = 0;                     // of the unit before
+    // Of the accents' weights, those of elements with a primary, which count in `count`.
+    std::size_t withPrimary = 0;
+    std::uint8_t before = 0;     // the flags of the unit before
+    std::uint8_t trailClass = 0; // of the unit before
     // A letter's primary, and the common weights it adds to the levels after.
     const auto putPrimary = [&](std::uint32_t primary, std::uint8_t flags) {
         ++count;
@@ -525,7 +690,7 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
                     commons = 0;
                 } else {
                     tertiaryWeights[tertiaries] = units.tertiaries[place];
-                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - 1);
+                    tertiaryAt[tertiaries++] = std::uint16_t(count + accents - withPrimary - 1);
                 }
             }
             continue;
@@ -535,8 +700,30 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
             // An accent; after a unit that starts a pair with one, or out of canonical
             // order (which ICU would put right first), the key is ICU's to make.
             const std::uint32_t weight = units.accents[unit];
-            if (weight == 0 || (before & kStartsAccentPair) != 0 ||
-                levels.leadClasses[unit] < trailClass)
+            if (weight == 0) {
+                // Or an expanded unit: its two elements, each a primary, and a secondary
+                // weight in place of the common one, or a tertiary weight of its own.
+                const std::size_t place = 2u * (units.flags[unit] >> kMarkShift);
+                if (place == 0)
+                    return false;
+                for (std::size_t element = place; element < place + 2; ++element) {
+                    putPrimary(units.expansionPrimaries[element], units.expansionFlags[element]);
+                    if (const std::uint16_t own = units.expansionSecondaries[element]; own != 0) {
+                        weights[accents] = own;
+                        runs[accents++] = std::uint16_t(commons - 1);
+                        commons = 0;
+                        ++withPrimary;
+                    }
+                    if (const std::uint16_t own = units.expansionTertiaries[element]; own != 0) {
+                        tertiaryWeights[tertiaries] = own;
+                        tertiaryAt[tertiaries++] = std::uint16_t(count + accents - withPrimary - 1);
+                    }
+                }
+                before = units.flags[unit];
+                trailClass = 0;
+                continue;
+            }
+            if ((before & kStartsAccentPair) != 0 || levels.leadClasses[unit] < trailClass)
                 return false;
             weights[accents] = std::uint16_t(weight);
             runs[accents++] = std::uint16_t(commons);
@@ -558,9 +745,9 @@ bool AppendSimpleKey(const SimpleTables& tables, const UChar* text, std::size_t 
     }
     // A composed unit counts twice in the levels after the primaries, which go as far as
     // kSimpleKeyUnits.
-    if (count + accents > kSimpleKeyUnits)
+    const std::size_t weighed = count + accents - withPrimary;
+    if (weighed > kSimpleKeyUnits)
         return false;
-    const std::size_t weighed = count + accents;
     if (accents == 0 && tertiaries == 0) {
         // The levels of `count` units.
         const std::uint8_t* const after = levels.levels + levels.levelsAt[count];

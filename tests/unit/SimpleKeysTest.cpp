@@ -1,9 +1,9 @@
 // The keys the key maker writes itself for texts of simple units and accents: under
 // every order, byte for byte the keys ICU makes, for texts made to reach each of ICU's
 // rules (lead bytes compressed and runs ended both ways, repeated units, contractions'
-// letters, the joiner, accents after runs of every length, lengths up to past the
-// longest written), over Latin, Greek and Cyrillic and over kana and ideographs, apart
-// and mixed.
+// letters, the joiner, accents after runs of every length, units weighed as two
+// elements, lengths up to past the longest written), over Latin, Greek and Cyrillic and over kana
+// and ideographs, apart and mixed.
 #include "IcuText/IcuText.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +111,10 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
                : block == nullptr      ? 0
                                        : block->flags[unit % kSimpleBlockUnits];
     };
+    const auto expandedUnit = [&](char16_t unit) {
+        return unit < kSimpleUnitRange && units.primaries[unit] == 0 &&
+               (units.flags[unit] >> platform::icu_text::kMarkShift) != 0;
+    };
     const auto markOf = [&](char16_t unit) -> std::uint16_t {
         return unit < kSimpleUnitRange
                    ? 0
@@ -118,13 +122,16 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     };
 
     // The simple units, those of each lead byte in order of their primaries, and the
-    // accents; past the first range, the letters and the composed units.
-    std::vector<char16_t> simple, paired, accents, wide, composed;
+    // accents; the units weighed as two elements; past the first range, the letters and
+    // the composed units.
+    std::vector<char16_t> simple, paired, accents, expanded, wide, composed;
     std::map<std::uint8_t, std::vector<char16_t>> byLead;
     for (char32_t code = 0; code < 0x10000; ++code) {
         const char16_t unit = char16_t(code);
         if (markOf(unit) != 0) {
             composed.push_back(unit);
+        } else if (expandedUnit(unit)) {
+            expanded.push_back(unit);
         } else if (primaryOf(unit) > kIgnorableUnit) {
             (unit < kSimpleUnitRange ? simple : wide).push_back(unit);
             byLead[std::uint8_t(primaryOf(unit) >> 24)].push_back(unit);
@@ -147,6 +154,13 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
     EXPECT_EQ(levels.backwards != 0,
               ucol_getAttribute(icu.collator, UCOL_FRENCH_COLLATION, &status) == UCOL_ON);
     const char16_t joiner = u'\u034F';
+    // ß, æ and œ are two elements of the simple units' weights (s s, a e, o e) under the
+    // default table, which the orders of English and German text use.
+    if (GetParam() == nullptr) {
+        for (const char16_t unit : {u'\u00DF', u'\u00E6', u'\u0153'}) {
+            EXPECT_NE(std::count(expanded.begin(), expanded.end(), unit), 0) << Codes({unit});
+        }
+    }
 
     std::mt19937 random(20240601);
     const auto pick = [&](const std::vector<char16_t>& from) {
@@ -270,6 +284,40 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
               u"aa" + pair.substr(1) + u"aa", std::u16string(u"haar") + pair})
             texts.push_back(text);
     }
+    // The units weighed as two elements: alone, repeated up to past the longest written,
+    // beside every simple unit, the accents, the joiner and the letters some order takes
+    // as one, and among all of them.
+    if (!expanded.empty()) {
+        std::vector<char16_t> around = withJoiner;
+        around.insert(around.end(), accents.begin(), accents.end());
+        around.insert(around.end(), paired.begin(), paired.end());
+        std::vector<char16_t> amongAll = around;
+        amongAll.insert(amongAll.end(), expanded.begin(), expanded.end());
+        amongAll.insert(amongAll.end(), wide.begin(),
+                        wide.begin() + std::ptrdiff_t(wide.size() / 8));
+        for (char16_t unit : expanded) {
+            for (std::size_t count :
+                 {std::size_t(1), std::size_t(2), std::size_t(3), kSimpleKeyUnits / 2 - 1,
+                  kSimpleKeyUnits / 2, kSimpleKeyUnits / 2 + 1})
+                texts.push_back(std::u16string(count, unit));
+            texts.push_back(randomText(simple, kSimpleKeyUnits - 2) + unit);
+            texts.push_back(randomText(simple, kSimpleKeyUnits - 1) + unit);
+            texts.push_back(std::u16string{unit, joiner, unit});
+            for (char16_t other : around)
+                for (const std::u16string& text :
+                     {std::u16string{unit, other}, std::u16string{other, unit},
+                      std::u16string{other, unit, other}})
+                    texts.push_back(text);
+            for (std::size_t count = 0; count < kSimpleKeyUnits; count += 1 + count / 8)
+                for (const std::vector<char16_t>* side : {&simple, &around})
+                    texts.push_back(randomText(*side, count) + unit +
+                                    randomText(*side, count % 40));
+        }
+        for (std::size_t length = 0; length <= 200; ++length)
+            texts.push_back(randomText(amongAll, length));
+        for (std::size_t length = kSimpleKeyUnits / 2 - 2; length <= kSimpleKeyUnits + 1; ++length)
+            texts.push_back(randomText(amongAll, length));
+    }
     // The contractions and prefix mappings that reach past the first range (kana and the
     // marks after them, mostly), alone and among letters.
     USet* strings = uset_openEmpty();
@@ -307,9 +355,10 @@ TEST_P(SimpleKeysOfOrder, AreIcusKeys) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char16_t unit = text[i];
             const bool accent = unit < kSimpleUnitRange && units.accents[unit] != 0;
-            if (primaryOf(unit) == 0 && !accent)
+            if (primaryOf(unit) == 0 && !accent && !expandedUnit(unit))
                 return true;
-            weights += (primaryOf(unit) > kIgnorableUnit || accent) + (markOf(unit) != 0);
+            weights += (primaryOf(unit) > kIgnorableUnit || accent) + (markOf(unit) != 0) +
+                       2 * expandedUnit(unit);
             // An accent after a unit that starts a pair with one, or out of order.
             if (i > 0 && accent &&
                 ((flagsOf(text[i - 1]) & platform::icu_text::kStartsAccentPair) != 0 ||
@@ -355,7 +404,7 @@ TEST(SimpleKeys, LeaveTheRestToIcu) {
     const Collators icu(nullptr);
     ASSERT_NE(icu.tables.units, nullptr);
     for (const std::u16string& text :
-         {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u00DF"), std::u16string(u"a\uAC00"),
+         {std::u16string(u"e\u0301\u0323"), std::u16string(u"\u01C6"), std::u16string(u"a\uAC00"),
           std::u16string(u"\U00020B9F"), std::u16string(kSimpleKeyUnits + 1, u'a')}) {
         std::vector<std::uint8_t> key;
         EXPECT_FALSE(AppendSimpleKey(icu.tables, reinterpret_cast<const UChar*>(text.data()),
@@ -383,11 +432,11 @@ TEST(SimpleKeys, LeaveTheRestToIcu) {
 // the order's collator once between them, each then holding a clone of its own, and
 // give ICU's keys; a copy that meets none still holds none.
 TEST(SimpleKeys, OpenTheCollatorOnlyWhenALineNeedsIt) {
-    const std::vector<std::string> simple = {"pear", "Apple", "apple", "Zebra, 42 zebras"};
-    const std::vector<std::string> other = {"Stra\xC3\x9F"
-                                            "e",
-                                            "\xE2\x82\xAC uro", "\xE6\x97\xA5\xE6\x9C\xAC",
-                                            "apple"};
+    const std::vector<std::string> simple = {"pear", "Apple", "apple", "Zebra, 42 zebras",
+                                             "Stra\xC3\x9F"
+                                             "e"};
+    const std::vector<std::string> other = {"\xEA\xB0\x80", "\xE2\x82\xAC uro",
+                                            "\xE6\x97\xA5\xE6\x9C\xAC", "apple"};
     for (const char* locale : {"en_US", "da_DK", "ja_JP"}) {
         const Collators icu(platform::icu_text::FindLocaleOrder(locale));
         KeyMaker reference(locale);

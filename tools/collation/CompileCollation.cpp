@@ -130,7 +130,11 @@ std::string Initializer(const SimpleUnits& units) {
     text += Numbers(units.icu, std::size(units.icu)) + ",\n";
     text += Numbers(units.blocks, std::size(units.blocks)) + ",\n";
     text += Numbers(units.markWeights, std::size(units.markWeights)) + ",\n";
-    return text + Numbers(units.tertiaries, std::size(units.tertiaries)) + "}";
+    text += Numbers(units.tertiaries, std::size(units.tertiaries)) + ",\n";
+    text += Numbers(units.expansionPrimaries, std::size(units.expansionPrimaries)) + ",\n";
+    text += Numbers(units.expansionSecondaries, std::size(units.expansionSecondaries)) + ",\n";
+    text += Numbers(units.expansionTertiaries, std::size(units.expansionTertiaries)) + ",\n";
+    return text + Numbers(units.expansionFlags, std::size(units.expansionFlags)) + "}";
 }
 std::string Initializer(const SimpleBlock& block) {
     return "{" + Numbers(block.primaries, std::size(block.primaries)) + ",\n" +

@@ -450,7 +450,7 @@ struct KeyMaker::State {
     static void AddWordSort(Weighing& w, std::uint16_t weight);
     static void AddVoicedMark(Weighing& w, unsigned weight);
     static bool SplitVoicedKana(Weighing& w, UChar* at);
-    static void PutOwnAccent(Weighing& w, const OwnAccent& own);
+    bool PutOwnAccent(Weighing& w, UChar32 c) const;
     void WeighLoneMark(Weighing& w, const LoneMark& mark) const;
     const LoneMark* MarkOf(UChar unit) const {
         const LoneMark* mark = LoneMarkOf(unit);
@@ -1099,21 +1099,24 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
         AddVoicedMark(w, summedMark->weight);
         return;
     }
-    if (const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr; own != nullptr) {
-        PutOwnAccent(w, *own);
+    if (PutOwnAccent(w, c))
         return;
-    }
     WeighLetter(w, c);
 }
 
-// As a letter and an accent, which the marks around it add to (AddVoicedMark,
-// PlaceLeadingMarks).
-void KeyMaker::State::PutOwnAccent(Weighing& w, const OwnAccent& own) {
-    Put(w, UChar32(own.base));
-    Put(w, UChar32(MarkSumForIcu(own.accent)));
-    w.place += PlaceCountOf(own.character);
-    w.previous = UChar32(own.character);
+// A character of kOwnAccents, where the table is in force, as a letter and an accent,
+// which the marks around it add to (AddVoicedMark, PlaceLeadingMarks). False for any
+// other character, which is left to the caller.
+bool KeyMaker::State::PutOwnAccent(Weighing& w, UChar32 c) const {
+    const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr;
+    if (own == nullptr)
+        return false;
+    Put(w, UChar32(own->base));
+    Put(w, UChar32(MarkSumForIcu(own->accent)));
+    w.place += PlaceCountOf(own->character);
+    w.previous = UChar32(own->character);
     w.previousKana = {};
+    return true;
 }
 
 void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
@@ -1156,11 +1159,8 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
             kana = {};
-            if (const OwnAccent* own = ownAccents ? OwnAccentOf(char32_t(c)) : nullptr;
-                own != nullptr) {
-                PutOwnAccent(w, *own);
+            if (PutOwnAccent(w, c))
                 return;
-            }
         }
     }
     if (kana.hiragana != 0) {

@@ -167,6 +167,11 @@ constexpr LoneMark kToneMarks[] = {
     {0x0300, 0x0D, kToneScript, 5}, {0x0301, 0x0C, kToneScript, 8}, {0x0303, 0x05, kToneScript, 7},
     {0x0309, 0x04, kToneScript, 6}, {0x0323, 0x07, kToneScript, 9},
 };
+// Tone marks before any weighed character have an accent slot of their own, before the
+// first character's (PlaceLeadingTones): the last character's accents then come after
+// all letters, after a stand-in for this weight, the lightest of all, where the other
+// characters' come after their letter.
+constexpr unsigned kToneSlotStart = 3;
 // Whether an order weighs the tone marks so.
 inline bool WeighsTones(std::string_view orderName) {
     return orderName.substr(0, orderName.find('-')) == "vi";
@@ -192,8 +197,12 @@ constexpr unsigned kLoneMarkLevels[] = {2, 2, 3, 2};
 // The greatest sum given a stand-in of its own: two of the script's heaviest marks on a
 // letter, or the byte's top; a greater sum is left at it. (ICU has room for only so
 // many weights between two of its own. The system's byte wraps instead: two Arabic
-// marks weigh less than one; left so.)
+// marks weigh less than one; left so.) The tones' sums are placed among the accents of
+// letters, as the voiced marks' are, and so reach as far as those (three tones on a
+// letter pass two of the heaviest).
 constexpr unsigned LastLoneMarkSum(unsigned script) {
+    if (script == kToneScript)
+        return kLastMarkSum;
     unsigned heaviest = 0;
     for (std::span<const LoneMark> marks :
          {std::span<const LoneMark>(kLoneMarks), std::span<const LoneMark>(kToneMarks)})

@@ -457,6 +457,7 @@ struct KeyMaker::State {
         return mark == nullptr && tones ? ToneMarkOf(unit) : mark;
     }
     void PlaceLeadingMarks(Weighing& w, char32_t sum);
+    void PlaceLeadingTones(Weighing& w, char32_t sum);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
     // go to the kana section.
@@ -602,7 +603,9 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     if (w.leadingMarks != 0) {
         if ((w.leadingMarks & 0xFF) != 0)
             PlaceLeadingMarks(w, MarkSumForIcu(w.leadingMarks & 0xFF));
-        if ((w.leadingMarks >> 8) != 0)
+        if (tones && (w.leadingMarks >> 16) == kToneScript)
+            PlaceLeadingTones(w, kLoneMarkStandIns + (w.leadingMarks >> 8));
+        else if ((w.leadingMarks >> 8) != 0)
             PlaceLeadingMarks(w, kLoneMarkStandIns + (w.leadingMarks >> 8));
     }
     out.length = std::size_t(w.end - text.data());
@@ -999,6 +1002,132 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     if (accents != at && !SamePrimaries(icu.Collator(), first, at, accents))
         at = accents;
     PutAt(w, at, at, sum);
+}
+
+namespace {
+
+// Whether ICU weighs `c` as an accent of the letter before it: a combining mark (not
+// the joiner, which weighs nothing), or a stand-in for a sum of marks.
+bool IsAccentToIcu(UChar32 c) {
+    return (u_charType(c) == U_NON_SPACING_MARK && c != kJoiner) ||
+           (char32_t(c) >= kLoneMarkStandIns &&
+            char32_t(c) < kLoneMarkStandIns + 0x100 * std::size(kLoneMarkLevels)) ||
+           (char32_t(c) >= kMarkSumStandIns && char32_t(c) < kMarkSumStandIns + 0x100);
+}
+
+// The accent weight the system gives a letter holding the accents from `from` to `to`
+// as ICU is given them (a letter of 4, a contraction, holds `own`), where those are no
+// more than a tone: 0 for others, which ICU weighs as they are wherever they stand.
+unsigned ToneSlot(const UChar* from, const UChar* to, unsigned own, bool contraction) {
+    if (from == to)
+        return own;
+    std::size_t i = 0;
+    const std::size_t length = std::size_t(to - from);
+    UChar32 c;
+    U16_NEXT(from, i, length, c);
+    if (i != length)
+        return 0;
+    const char32_t first = LoneMarkSumForIcu(kToneScript, 0);
+    if (const LoneMark* tone = ToneMarkOf(char32_t(c)); tone != nullptr)
+        return contraction ? own + tone->weight : WeightOnLetter(*tone);
+    if (char32_t(c) > first && char32_t(c) <= first + LastLoneMarkSum(kToneScript))
+        return unsigned(char32_t(c) - first) + (contraction ? own - 2 : 0);
+    return 0;
+}
+
+} // namespace
+
+// Tone marks before any weighed character, under the Vietnamese order: the system
+// gives their sum an accent slot of its own, before the first character's, so that
+// every character's accent weight there is one slot later than in a line without
+// them (and its last 2s, as everywhere, left out). ICU weighs the accents of a letter
+// after it, so the key maker hands it the sum after the first character, and each
+// character's accents after the next one; the last character's come last, after the
+// stand-in for kToneSlotStart, as no letter starts their slot. There they weigh against
+// the accents of that next character in other lines, which ICU is given without the 4
+// that ă â ê ô ơ ư đ and the letters the order takes as one hold with none: a tone, or
+// such a 4, goes as the stand-in for its weight, and a 4 goes as nothing after such a
+// letter, as a 2 does after any other.
+void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
+    const std::vector<UChar> text(w.out.buffer.data(), w.end);
+    w.end = w.out.buffer.data();
+    MakeRoom(w, 3 * text.size() + 6); // a unit can gain a stand-in after it
+    const unsigned last = LastLoneMarkSum(kToneScript);
+    const UChar* const units = text.data();
+    const std::size_t length = text.size();
+    // The accents to put after the next character: a weight, or (0) the units as they are.
+    unsigned moved = unsigned(sum - LoneMarkSumForIcu(kToneScript, 0));
+    UChar movedUnits[8];
+    std::size_t movedLength = 0;
+    // After a character that holds `own` with no accents, or (0) after the last.
+    auto putMoved = [&](unsigned own) {
+        if (own == 0 && (moved == 0 ? movedLength != 0 : moved > 2)) {
+            const char32_t start = LoneMarkSumForIcu(kToneScript, kToneSlotStart);
+            *w.end++ = U16_LEAD(start);
+            *w.end++ = U16_TRAIL(start);
+            own = 2;
+        }
+        if (moved == 0) {
+            w.end = std::copy(movedUnits, movedUnits + movedLength, w.end);
+        } else if (moved != own && moved > 2) {
+            const char32_t standIn = LoneMarkSumForIcu(kToneScript, std::min(moved, last));
+            *w.end++ = U16_LEAD(standIn);
+            *w.end++ = U16_TRAIL(standIn);
+        }
+    };
+    for (std::size_t i = 0; i < length;) {
+        UChar32 c;
+        std::size_t next = i;
+        U16_NEXT(units, next, length, c);
+        if (HoldsNoAccent(units[i]) || IsAccentToIcu(c)) {
+            w.end = std::copy(units + i, units + next, w.end);
+            i = next;
+            continue;
+        }
+        bool contraction = false;
+        if (HasLetter(letters.starts, units[i]))
+            for (std::size_t n = std::min(length - i, kLongestContraction); n >= 2 && !contraction;
+                 --n)
+                if (TakesAsOne(units + i, n)) {
+                    contraction = true;
+                    next = i + n;
+                }
+        unsigned own = contraction ? 4 : ToneBaseOf(units + i, units + next).accent;
+        if (!contraction && next < length &&
+            (units[next] == 0x0302 || units[next] == 0x0306 || units[next] == 0x031B) &&
+            ToneBaseOf(units + i, units + next + 1).accent == 4) {
+            own = 4; // a vowel with a breve, a circumflex or a horn: ICU's letter of its own
+            ++next;
+        }
+        w.end = std::copy(units + i, units + next, w.end);
+        putMoved(own == 4 ? 4 : 2);
+        // Its accents, and those after a hyphen or an apostrophe after it, which the
+        // units that hold no accent part from it.
+        UChar accents[8];
+        std::size_t accentLength = 0;
+        for (i = next; i < length;) {
+            UChar32 accent;
+            std::size_t at = i;
+            U16_NEXT(units, at, length, accent);
+            if (HoldsNoAccent(units[i])) {
+                *w.end++ = units[i];
+            } else if (!IsAccentToIcu(accent)) {
+                break;
+            } else if (accentLength + (at - i) <= std::size(accents)) {
+                accentLength =
+                    std::size_t(std::copy(units + i, units + at, accents + accentLength) - accents);
+            } else { // more accents than that stay with their letter
+                w.end = std::copy(units + i, units + at, w.end);
+            }
+            i = at;
+        }
+        moved = ToneSlot(accents, accents + accentLength, own, contraction);
+        movedLength =
+            moved == 0
+                ? std::size_t(std::copy(accents, accents + accentLength, movedUnits) - movedUnits)
+                : 0;
+    }
+    putMoved(0);
 }
 
 // Puts `c` in place of the units from `from` to `to`, those after them moved up.

@@ -25,7 +25,8 @@
 // something that ICU reads alike: a run of voiced marks as one character for the sum
 // of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
 // such marks before any character (kLoneMarks) and the Vietnamese tone marks where they
-// are not one with a vowel (kToneMarks), a symbol with an accent of its own as its
+// are not one with a vowel (kToneMarks; where they open a line, each letter's accents
+// after the next letter, PlaceLeadingTones), a symbol with an accent of its own as its
 // base and the stand-in for that accent (kOwnAccents), a length mark after a word-sort
 // character as a stand-in for that character, and a joiner wherever case, or an
 // accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,

@@ -84,6 +84,14 @@ constexpr MarkOnLetter kAccentsOnLetter[] = {
     {0x0347, 0x77}, {0x0348, 0x78}, {0x0342, 0x8F}, {0x0345, 0x92},
 };
 
+// The accent weight kAccentsOnLetter gives `mark` on a letter, 0 for any other character.
+constexpr unsigned AccentOnLetterOf(char32_t mark) {
+    for (const MarkOnLetter& m : kAccentsOnLetter)
+        if (m.mark == mark)
+            return m.weight;
+    return 0;
+}
+
 // The system adds the voiced marks' accent weights up, 3 for a voiced and 4 for a
 // semi-voiced mark, onto the accent weight of the character before them (2 for most),
 // or onto 0 where no character is weighed before them, as one accent weight of the
@@ -157,11 +165,15 @@ constexpr char32_t kFirstLoneMark = 0x05B0, kLastLoneMark = 0x0E4D;
 // in the order of the tones (`asIs`), which the rules give ICU's marks. Anywhere else
 // they add up as the marks of kLoneMarks do, each by its own weight here (after most
 // letters 2 more: hook 6, tilde 7, dot 9, acute 0x0E, grave 0x0F), and a tone after the
-// one a vowel took adds to that. Such a sum goes to ICU as a stand-in of a script of
-// its own. The letters ă â ê ô ơ ư and đ hold 4 where most hold 2 (ICU's weight of
-// them does not show it), and the dot below is one with none of ă â ê ô: it adds to
-// their 4 (ơ and ư take it).
+// one a vowel took adds to that, as one after another accent adds to the weight that
+// accent has on a letter (kAccentsOnLetter: ü 0x13, ç 0x1C, and ñ's tilde 0x19). Such
+// a sum goes to ICU as a stand-in of a script of its own. The letters ă â ê ô ơ ư, and
+// those of kTonesOnFour, hold 4 where most hold 2 (ICU's weight of them does not show
+// it), and the dot below is one with none of ă â ê ô: it adds to their 4 (ơ and ư take
+// it).
 constexpr unsigned kToneScript = 3;
+// The letters but ă â ê ô ơ ư that hold 4 under the Vietnamese order (folded).
+constexpr std::u16string_view kTonesOnFour = u"\u0111pr"; // đ p r
 constexpr char32_t kToneApartOnHats = 0x0323;
 constexpr LoneMark kToneMarks[] = {
     {0x0300, 0x0D, kToneScript, 5}, {0x0301, 0x0C, kToneScript, 8}, {0x0303, 0x05, kToneScript, 7},

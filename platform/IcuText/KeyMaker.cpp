@@ -866,7 +866,7 @@ ToneBase ToneBaseOf(const UChar* start, const UChar* end) {
     ToneBase base;
     if (end == start)
         return base;
-    if (end[-1] == 0x0111) { // đ
+    if (kTonesOnFour.find(end[-1]) != kTonesOnFour.npos) {
         base.accent = 4;
         return base;
     }
@@ -916,10 +916,13 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) const {
     const unsigned most = LastLoneMarkSum(mark.script);
     if (const LoneMark* before = MarkOf(last[-1]);
         before != nullptr && before->script == mark.script) {
-        // The mark before gives way to the stand-in for both.
-        PutAt(
-            w, last - 1, last,
-            LoneMarkSumForIcu(mark.script, std::min(WeightOnLetter(*before) + mark.weight, most)));
+        // The mark before gives way to the stand-in for both. (A tone that is one with a
+        // letter other than a vowel, ñ, weighs there as an accent of a letter.)
+        unsigned on = WeightOnLetter(*before);
+        if (mark.asIs != 0 && before->asIs != 0 && last - start >= 2 &&
+            !ToneBaseOf(start, last - 1).vowel)
+            on = AccentOnLetterOf(before->mark);
+        PutAt(w, last - 1, last, LoneMarkSumForIcu(mark.script, std::min(on + mark.weight, most)));
         return;
     }
     if (last - start >= 2 && U16_IS_TRAIL(last[-1]) && U16_IS_LEAD(last[-2])) {
@@ -932,6 +935,14 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) const {
     }
     if (mark.asIs != 0) {
         const ToneBase base = ToneBaseOf(start, last);
+        // After an accent that is no tone (ü, ç), and no part of a letter of its own (â):
+        // the stand-in for their sum in place of that accent.
+        if (const unsigned accent = last - start >= 2 ? AccentOnLetterOf(last[-1]) : 0;
+            accent != 0 && base.accent != 4) {
+            PutAt(w, last - 1, last,
+                  LoneMarkSumForIcu(mark.script, std::min(accent + mark.weight, most)));
+            return;
+        }
         if (last != w.end || !base.vowel || (base.hat && mark.mark == kToneApartOnHats)) {
             Put(w, UChar32(LoneMarkSumForIcu(mark.script, base.accent + mark.weight)));
             return;
@@ -1019,7 +1030,7 @@ bool IsAccentToIcu(UChar32 c) {
 // The accent weight the system gives a letter holding the accents from `from` to `to`
 // as ICU is given them (a letter of 4, a contraction, holds `own`), where those are no
 // more than a tone: 0 for others, which ICU weighs as they are wherever they stand.
-unsigned ToneSlot(const UChar* from, const UChar* to, unsigned own, bool contraction) {
+unsigned ToneSlot(const UChar* from, const UChar* to, unsigned own, bool vowel, bool contraction) {
     if (from == to)
         return own;
     std::size_t i = 0;
@@ -1030,7 +1041,9 @@ unsigned ToneSlot(const UChar* from, const UChar* to, unsigned own, bool contrac
         return 0;
     const char32_t first = LoneMarkSumForIcu(kToneScript, 0);
     if (const LoneMark* tone = ToneMarkOf(char32_t(c)); tone != nullptr)
-        return contraction ? own + tone->weight : WeightOnLetter(*tone);
+        return contraction ? own + tone->weight
+               : vowel     ? WeightOnLetter(*tone)
+                           : AccentOnLetterOf(tone->mark); // one with a letter, ñ
     if (char32_t(c) > first && char32_t(c) <= first + LastLoneMarkSum(kToneScript))
         return unsigned(char32_t(c) - first) + (contraction ? own - 2 : 0);
     return 0;
@@ -1093,7 +1106,8 @@ void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
                     contraction = true;
                     next = i + n;
                 }
-        unsigned own = contraction ? 4 : ToneBaseOf(units + i, units + next).accent;
+        const ToneBase base = ToneBaseOf(units + i, units + next);
+        unsigned own = contraction ? 4 : base.accent;
         if (!contraction && next < length &&
             (units[next] == 0x0302 || units[next] == 0x0306 || units[next] == 0x031B) &&
             ToneBaseOf(units + i, units + next + 1).accent == 4) {
@@ -1122,7 +1136,7 @@ void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
             }
             i = at;
         }
-        moved = ToneSlot(accents, accents + accentLength, own, contraction);
+        moved = ToneSlot(accents, accents + accentLength, own, base.vowel, contraction);
         movedLength =
             moved == 0
                 ? std::size_t(std::copy(accents, accents + accentLength, movedUnits) - movedUnits)

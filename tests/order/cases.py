@@ -220,6 +220,13 @@ CHAINS = [
                      "a\u0300\u0300\u0300\u0300\u0300\u0300",
                      "a\u0301\u0300\u0300\u0300\u0300\u0300", "b\u0300\u0300",
                      "b\u0323\u0300\u0300", "b\u0301\u0301\u0301", "b\u0300\u0300\u0300"]),
+    # A tone after another accent (ç, ü, and ñ, whose tilde is no tone there) adds to
+    # the weight that accent has on a letter; p and r hold 4, as đ does.
+    ("vi_VN.UTF-8", ["c\u0301", "\u00e7", "\u00e7\u0301", "n", "n\u0303", "n\u0301", "\u00f1",
+                     "\u00f1\u0323", "\u00f1\u0300", "p", "\u0303p", "\u0323p", "p\u0309",
+                     "p\u0303", "r", "\u0301r", "r\u0301", "ra", "\u0301ra", "r\u0301a", "u",
+                     "\u00fa", "u\u0323\u0303\u0309", "\u00fc", "u\u0323\u0301\u0303\u0303", "=",
+                     "\u00fc\u0301", "\u00fc\u0300"]),
     # The thanthakhat lowers the vowel sign before it as it does a consonant; the
     # nikhahit and sara aa are an accent and a vowel, not sara am.
     ("th_TH.UTF-8", ["ต์", "ต", "ติ์", "ติ", "ติด", "ทา", "ท่า", "ทํา", "ทําปฏิกิริยา", "ท่าอากาศยาน",

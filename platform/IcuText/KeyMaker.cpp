@@ -1108,14 +1108,15 @@ void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
                 }
         const ToneBase base = ToneBaseOf(units + i, units + next);
         unsigned own = contraction ? 4 : base.accent;
-        if (!contraction && next < length &&
-            (units[next] == 0x0302 || units[next] == 0x0306 || units[next] == 0x031B) &&
-            ToneBaseOf(units + i, units + next + 1).accent == 4) {
+        if (const ToneBase hat = next < length && !contraction
+                                     ? ToneBaseOf(units + i, units + next + 1)
+                                     : ToneBase{};
+            hat.vowel && hat.accent == 4) {
             own = 4; // a vowel with a breve, a circumflex or a horn: ICU's letter of its own
             ++next;
         }
         w.end = std::copy(units + i, units + next, w.end);
-        putMoved(own == 4 ? 4 : 2);
+        putMoved(own);
         // Its accents, and those after a hyphen or an apostrophe after it, which the
         // units that hold no accent part from it.
         UChar accents[8];

@@ -1065,7 +1065,7 @@ unsigned ToneSlot(const UChar* from, const UChar* to, unsigned own, bool vowel, 
 void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
     const std::vector<UChar> text(w.out.buffer.data(), w.end);
     w.end = w.out.buffer.data();
-    MakeRoom(w, 3 * text.size() + 6); // a unit can gain a stand-in after it
+    MakeRoom(w, 3 * text.size() + 6); // a unit can gain a stand-in and a joiner after it
     const unsigned last = LastLoneMarkSum(kToneScript);
     const UChar* const units = text.data();
     const std::size_t length = text.size();
@@ -1137,6 +1137,10 @@ void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
             }
             i = at;
         }
+        // (Where they parted it from the next letter, they still do: that is no letter
+        // the order takes as one with it.)
+        if (accentLength != 0)
+            *w.end++ = kJoiner;
         moved = ToneSlot(accents, accents + accentLength, own, base.vowel, contraction);
         movedLength =
             moved == 0

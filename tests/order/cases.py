@@ -213,6 +213,11 @@ CHAINS = [
                      "\u0303\u0111", "\u0111\u0300", "nha", "\u0309nha", "nh\u00e0", "\u0303nha",
                      "nh\u0301a", "\u01b0", "\u0309\u01b0", "\u0300\u01b0", "\u0300\u01b0-",
                      "\u01b0a", "\u0309\u01b0a", "\u0309\u01b0\u00e0", "\u01b0\u00e0"]),
+    # A tone between two letters the order takes as one parts them, where tones open
+    # the line too.
+    ("vi_VN.UTF-8", ["aca", "ac\u0301h", "\u0323ac\u0301h", "\u0301ac\u0300ha", "acz", "ach",
+                     "acha", "ach\u0300a", "\u0301acha", "ati", "\u0301at\u0300ri", "atz", "atri",
+                     "\u0309atri"]),
     # Three tones and more on one letter, or opening a line, add up as two do.
     ("vi_VN.UTF-8", ["\u0300\u0300", "\u0301\u0300\u0301", "\u0300\u0300\u0300",
                      "\u0300\u0300\u0300\u0300", "a\u0300\u0300", "a\u0300\u0300\u0309",

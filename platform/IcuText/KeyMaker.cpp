@@ -810,7 +810,7 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
     while (last != start && HoldsNoAccent(last[-1]))
         --last;
     if (last == start) {
-        const std::uint32_t voiced = std::min((w.leadingMarks & 0xFF) + weight, kLastMarkSum);
+        const std::uint32_t voiced = HeldMarkSum((w.leadingMarks & 0xFF) + weight);
         w.leadingMarks = (w.leadingMarks & ~0xFFu) | voiced;
         return;
     }
@@ -828,7 +828,7 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
             run = last - 2;
         }
     }
-    PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
+    PutAt(w, run, last, MarkSumForIcu(HeldMarkSum(sum + weight)));
 }
 
 // A voiced kana written as one character (が) weighs as its kana with the voiced mark's

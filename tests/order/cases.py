@@ -152,6 +152,9 @@ CHAINS = [
     ("ja_JP.UTF-8", ["─", "ﾞ─", "ﾞ━", "━", "ﾟ─", "─ﾞ", "━ﾞ", "=", "─ﾟ", "━ﾟ", "━ﾞﾞ", "┏",
                      "┳"]),
     ("ja_JP.UTF-8", ["=z", "ﾞ=z", "ﾞ≠z", "=ﾞz", "≠z", "≠ﾞz", "=zz"]),
+    # The Roman numerals' accent (0xE8) is heavier than any a letter has: marks before
+    # one still weigh first, and marks after it add to it up to the byte's top.
+    ("ja_JP.UTF-8", ["ﾞⅦ", "ﾟⅦ", "ﾞﾞⅦ", "ﾞﾟⅦﾞ", "Ⅶ", "=", "ⅶ", "Ⅶﾞ", "ⅶﾟ", "Ⅶﾞﾞﾞﾞﾞﾞ", "Ⅷ"]),
     # A length mark repeats such a symbol with its accent.
     ("ja_JP.UTF-8", ["─ｰ", "=", "──", "─━", "─ｰﾞ", "━ｰ", "=", "━━", "\x80\x80", "=", "\x80ｰ",
                      "\x80ｰﾟ"]),

@@ -998,6 +998,13 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
         ++accents;
     if (accents != at && !SamePrimaries(icu.Collator(), first, at, accents))
         at = accents;
+    // ICU's marks for the sums 3 and 4 would let a contraction of the letter with the
+    // accents after them (и and the breve: й) reach over them, weighing them after
+    // the accents; the joiner keeps them apart, as the other sums' stand-ins do.
+    if (at != accents && (sum == 0x3099 || sum == 0x309A)) {
+        PutAt(w, at, at, kJoiner);
+        ++at;
+    }
     PutAt(w, at, at, sum);
 }
 

@@ -155,6 +155,9 @@ CHAINS = [
     # The Roman numerals' accent (0xE8) is heavier than any a letter has: marks before
     # one still weigh first, and marks after it add to it up to the byte's top.
     ("ja_JP.UTF-8", ["ﾞⅦ", "ﾟⅦ", "ﾞﾞⅦ", "ﾞﾟⅦﾞ", "Ⅶ", "=", "ⅶ", "Ⅶﾞ", "ⅶﾟ", "Ⅶﾞﾞﾞﾞﾞﾞ", "Ⅷ"]),
+    # Marks before a letter that ICU takes with its accent as one (и and the breve, й)
+    # weigh before that accent.
+    ("ja_JP.UTF-8", ["и", "ﾞи", "ﾞй", "ﾟй", "ﾞﾞЙ", "й", "=", "Й", "йﾞ", "иa"]),
     # A length mark repeats such a symbol with its accent.
     ("ja_JP.UTF-8", ["─ｰ", "=", "──", "─━", "─ｰﾞ", "━ｰ", "=", "━━", "\x80\x80", "=", "\x80ｰ",
                      "\x80ｰﾟ"]),

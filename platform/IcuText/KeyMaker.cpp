@@ -457,6 +457,7 @@ struct KeyMaker::State {
         return mark == nullptr && tones ? ToneMarkOf(unit) : mark;
     }
     void PlaceLeadingMarks(Weighing& w, char32_t sum);
+    UChar* SpellInAscii(Weighing& w, UChar* at);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
     // go to the kana section.
@@ -977,6 +978,8 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     if (at != w.end && at + 1 != w.end &&
         ((*at >= 0x0E40 && *at <= 0x0E44) || (*at >= 0x0EC0 && *at <= 0x0EC4)))
         ++at;
+    if (at != w.end && *at >= 0x80)
+        at = SpellInAscii(w, at);
     UChar* const first = at;
     if (at != w.end && SplitVoicedKana(w, at)) {
         PutAt(w, at + 1, at + 1, sum);
@@ -1006,6 +1009,36 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
         ++at;
     }
     PutAt(w, at, at, sum);
+}
+
+// A character the rules weigh as the ASCII it stands for (㏄ as cc, ㎏ as kg) is that
+// many characters to the system, and the marks before it weigh after the first: the
+// character goes to ICU as that ASCII. Where the text at `at` now starts.
+UChar* KeyMaker::State::SpellInAscii(Weighing& w, UChar* at) {
+    const std::size_t units = U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
+    UChar32 c = *at;
+    if (units == 2)
+        c = U16_GET_SUPPLEMENTARY(at[0], at[1]);
+    UErrorCode status = U_ZERO_ERROR;
+    UChar spelled[8];
+    const int32_t length =
+        unorm2_getDecomposition(unorm2_getNFKDInstance(&status), c, spelled, 8, &status);
+    if (U_FAILURE(status) || length < 2)
+        return at;
+    for (int32_t i = 0; i < length; ++i) {
+        if (spelled[i] >= 0x80)
+            return at;
+        spelled[i] = kFoldedAscii[spelled[i]];
+    }
+    if (ucol_strcoll(icu.Collator(), at, int32_t(units), spelled, length) != UCOL_EQUAL)
+        return at;
+    const std::ptrdiff_t offset = at - w.out.buffer.data();
+    MakeRoom(w, std::size_t(length) + 3); // and the room PlaceLeadingMarks made
+    at = w.out.buffer.data() + offset;
+    std::memmove(at + length, at + units, std::size_t(w.end - at - units) * sizeof(UChar));
+    std::copy(spelled, spelled + length, at);
+    w.end += std::ptrdiff_t(length) - std::ptrdiff_t(units);
+    return at;
 }
 
 // Puts `c` in place of the units from `from` to `to`, those after them moved up.

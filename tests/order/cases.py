@@ -158,6 +158,10 @@ CHAINS = [
     # Marks before a letter that ICU takes with its accent as one (и and the breve, й)
     # weigh before that accent.
     ("ja_JP.UTF-8", ["и", "ﾞи", "ﾞй", "ﾟй", "ﾞﾞЙ", "й", "=", "Й", "йﾞ", "иa"]),
+    # A character weighed as the letters it stands for (㏄ as cc) is as many
+    # characters: marks before it weigh before the first letter's accent.
+    ("ja_JP.UTF-8", ["cc", "=", "㏄", "㏄ﾞ", "=", "ccﾞ", "ﾞ㏄", "ﾟcc", "=", "ﾟ㏄", "ﾟ㏄ﾟﾟ", "cca",
+                     "ﾞﾞ㏄a", "㎏"]),
     # A length mark repeats such a symbol with its accent.
     ("ja_JP.UTF-8", ["─ｰ", "=", "──", "─━", "─ｰﾞ", "━ｰ", "=", "━━", "\x80\x80", "=", "\x80ｰ",
                      "\x80ｰﾟ"]),

@@ -1179,7 +1179,9 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         (!lengthMarks.empty() && lengthMarks.find(char32_t(c)) != lengthMarks.npos);
     const bool iteration = c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
     if (isLength || iteration || c == 0x3005) { // ー ｰ, ゝ ゞ ヽ ヾ, 々
-        if (w.previous < 0) {
+        // (After a character weighed as several, as ㏄ is as cc, there is nothing to
+        // repeat either.)
+        if (w.previous < 0 || PlaceCountOf(char32_t(w.previous)) > 1) {
             c = kLast;
         } else if (c != 0x3005 && w.previousKana.hiragana != 0) {
             // A mark after kana is the kana it repeats, of that kana's size and type.

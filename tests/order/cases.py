@@ -162,6 +162,9 @@ CHAINS = [
     # characters: marks before it weigh before the first letter's accent.
     ("ja_JP.UTF-8", ["cc", "=", "㏄", "㏄ﾞ", "=", "ccﾞ", "ﾞ㏄", "ﾟcc", "=", "ﾟ㏄", "ﾟ㏄ﾟﾟ", "cca",
                      "ﾞﾞ㏄a", "㎏"]),
+    # A length or iteration mark after such a character has nothing to repeat.
+    ("ja_JP.UTF-8", ["cc", "=", "㏄", "ccc", "=", "ccー", "㏄御", "㏄ー", "=", "㏄ゝ", "=", "㏄々",
+                     "㏄ー御", "㎏", "㎏ｰ"]),
     # A length mark repeats such a symbol with its accent.
     ("ja_JP.UTF-8", ["─ｰ", "=", "──", "─━", "─ｰﾞ", "━ｰ", "=", "━━", "\x80\x80", "=", "\x80ｰ",
                      "\x80ｰﾟ"]),

@@ -325,6 +325,7 @@ struct KeyMaker::State {
     // they are common.
     struct Spelled {
         UChar units[4];
+        UChar letter = 0;        // folded, as a length mark after it repeats it
         bool known = false;      // spelled, or found to be weighed by kind
         std::uint8_t length = 0; // 0: WeighByKind weighs it
         std::uint8_t places = 0;
@@ -1063,7 +1064,7 @@ void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
             for (std::uint8_t i = 0; i < spelled.length; ++i)
                 *w.end++ = spelled.units[i];
             w.place += spelled.places;
-            w.previous = spelled.units[0];
+            w.previous = spelled.letter;
             w.previousKana = {};
             return;
         }
@@ -1092,6 +1093,7 @@ const KeyMaker::State::Spelled& KeyMaker::State::SpellingOf(UChar32 c) {
     for (std::size_t i = 0; i < alone.length; ++i)
         spelled.places = std::uint8_t(spelled.places + PlaceCountOf(alone.buffer[i]));
     spelled.length = std::uint8_t(alone.length);
+    spelled.letter = UChar(w.previous);
     return spelled;
 }
 
@@ -1132,6 +1134,7 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
                     WeighLetter(w, part);
                 }
             }
+            w.previous = c; // a length mark repeats the letter, accents and all
             return;
         }
     }

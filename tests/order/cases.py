@@ -158,6 +158,8 @@ CHAINS = [
     # Marks before a letter that ICU takes with its accent as one (и and the breve, й)
     # weigh before that accent.
     ("ja_JP.UTF-8", ["и", "ﾞи", "ﾞй", "ﾟй", "ﾞﾞЙ", "й", "=", "Й", "йﾞ", "иa"]),
+    # A length or iteration mark repeats such a letter with its accent.
+    ("ja_JP.UTF-8", ["й", "ии", "ﾟЙ々", "йи", "йゝ", "=", "йй", "=", "Йー"]),
     # A character weighed as the letters it stands for (㏄ as cc) is as many
     # characters: marks before it weigh before the first letter's accent.
     ("ja_JP.UTF-8", ["cc", "=", "㏄", "㏄ﾞ", "=", "ccﾞ", "ﾞ㏄", "ﾟcc", "=", "ﾟ㏄", "ﾟ㏄ﾟﾟ", "cca",

@@ -1182,9 +1182,7 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         (!lengthMarks.empty() && lengthMarks.find(char32_t(c)) != lengthMarks.npos);
     const bool iteration = c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
     if (isLength || iteration || c == 0x3005) { // ー ｰ, ゝ ゞ ヽ ヾ, 々
-        // (After a character weighed as several, as ㏄ is as cc, there is nothing to
-        // repeat either.)
-        if (w.previous < 0 || PlaceCountOf(char32_t(w.previous)) > 1) {
+        if (w.previous < 0) {
             c = kLast;
         } else if (c != 0x3005 && w.previousKana.hiragana != 0) {
             // A mark after kana is the kana it repeats, of that kana's size and type.
@@ -1201,6 +1199,9 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             kana = {repeated, (before.weights & PackedKana(0xFF, 0, 0xFF, 0)) |
                                   PackedKana(0, 0, 0, c == 0xFF70 ? kHalfWidth : kFullWidth)};
             mark = isLength ? kLengthMark : kIterationMark;
+        } else if (PlaceCountOf(char32_t(w.previous)) > 1) {
+            c = kLast; // a character weighed as several (㏄ as cc) is nothing to repeat
+            kana = {};
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
             kana = {};

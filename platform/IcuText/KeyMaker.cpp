@@ -1184,8 +1184,9 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     if (isLength || iteration || c == 0x3005) { // ー ｰ, ゝ ゞ ヽ ヾ, 々
         if (w.previous < 0) {
             c = kLast;
-        } else if (c != 0x3005 && w.previousKana.hiragana != 0) {
-            // A mark after kana is the kana it repeats, of that kana's size and type.
+        } else if (w.previousKana.hiragana != 0) {
+            // A mark after kana is the kana it repeats, of that kana's size and type;
+            // 々 repeats it unvoiced as ゝ does, with the accent a voiced mark gives it.
             const Kana& before = w.previousKana;
             UChar32 repeated = before.hiragana;
             if (isLength)
@@ -1211,6 +1212,8 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     }
     if (kana.hiragana != 0) {
         PutKana(w, kana, mark);
+        if (c == 0x3005)
+            AddVoicedMark(w, 3);
         return;
     }
     Put(w, c);

@@ -96,6 +96,9 @@ CHAINS = [
     ("ja_JP.UTF-8", ["丸", "丸かじり", "丸々", "=", "丸丸", "丸子", "個", "個我", "個々人", "=",
                      "個個人", "個人"]),
     ("ja_JP.UTF-8", ["いすじ", "いすす", "いすゝ", "いすず", "いすゞ", "ヽ", "=", "ゝ"]),
+    # 々 after kana repeats it as ゝ does, with the accent of a voiced mark on it.
+    ("ja_JP.UTF-8", ["ｯ々", "ッ々", "っ々", "つ々", "はは", "はゝ", "は々", "は々ﾞ", "ばは", "ば々",
+                     "ぱ々"]),
 
     # Bytes outside code page 932 decode as the system decodes them. A lead byte takes
     # the byte after it, whatever it is, and a pair that is no character, or a lead

@@ -1211,8 +1211,11 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         }
     }
     if (kana.hiragana != 0) {
+        const Kana before = w.previousKana;
         PutKana(w, kana, mark);
-        if (c == 0x3005)
+        if (mark == kLengthMark)
+            w.previousKana = before; // an iteration mark after it repeats that kana again
+        else if (c == 0x3005)
             AddVoicedMark(w, 3);
         return;
     }

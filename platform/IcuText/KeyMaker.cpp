@@ -1186,13 +1186,12 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             c = kLast;
         } else if (w.previousKana.hiragana != 0) {
             // A mark after kana is the kana it repeats, of that kana's size and type;
-            // 々 repeats it unvoiced as ゝ does, with the accent a voiced mark gives it.
+            // ゞ ヾ and 々 repeat it unvoiced as ゝ does, with a voiced mark's accent
+            // (ゞ that of one on no character: いゞ is い with 3, as ぎ is き with 3).
             const Kana& before = w.previousKana;
             UChar32 repeated = before.hiragana;
             if (isLength)
                 repeated = kVowels[repeated - 0x3041];
-            else if (c == 0x309E || c == 0x30FE) // voiced iteration
-                repeated = unorm2_composePair(nfc, Unvoiced(nfc, repeated), 0x3099);
             else
                 repeated = Unvoiced(nfc, repeated);
             if (repeated < 0)
@@ -1217,6 +1216,8 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             w.previousKana = before; // an iteration mark after it repeats that kana again
         else if (c == 0x3005)
             AddVoicedMark(w, 3);
+        else if (c == 0x309E || c == 0x30FE)
+            Put(w, UChar32(MarkSumForIcu(3)));
         return;
     }
     Put(w, c);

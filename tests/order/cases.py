@@ -99,6 +99,8 @@ CHAINS = [
     # 々 after kana repeats it as ゝ does, with the accent of a voiced mark on it.
     ("ja_JP.UTF-8", ["ｯ々", "ッ々", "っ々", "つ々", "はは", "はゝ", "は々", "は々ﾞ", "ばは", "ば々",
                      "ぱ々"]),
+    # ゞ repeats kana unvoiced with a voiced mark's accent, one without a voiced form too.
+    ("ja_JP.UTF-8", ["いい", "いゝ", "イゞ", "いゞ", "いゞﾞ", "きゝ", "きゞ", "ぎき", "ぎゞ"]),
     # An iteration mark after a length mark repeats the kana before them both.
     ("ja_JP.UTF-8", ["はあ", "はー", "はああ", "はーー", "はあは", "はーゝ", "はーゞ", "はー々", "ばーゝ"]),
 

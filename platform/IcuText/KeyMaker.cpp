@@ -507,10 +507,29 @@ UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
     return first;
 }
 
+// Whether ICU weighs `a` and `b` alike but at the third level.
+bool SameToThirdLevel(const UCollator* collator, UChar a, UChar b) {
+    std::uint8_t keyA[32], keyB[32];
+    const int32_t lengthA = ucol_getSortKey(collator, &a, 1, keyA, int32_t(sizeof keyA));
+    const int32_t lengthB = ucol_getSortKey(collator, &b, 1, keyB, int32_t(sizeof keyB));
+    if (lengthA > int32_t(sizeof keyA) || lengthB > int32_t(sizeof keyB))
+        return false;
+    for (int32_t i = 0, levels = 0; i < lengthA && i < lengthB; ++i) {
+        if (keyA[i] != keyB[i])
+            return false;
+        if (keyA[i] == kSectionStart && ++levels == 2)
+            return true;
+    }
+    return false;
+}
+
 // What a length or iteration mark after `c`, no kana, weighs as: `c` again, but
-// without its width weight. The form of `c` of the other width stands for that where
-// the order weighs it before `c` (the narrow form of a full-width character, and ･ of
-// ・, whose width the system weighs); where it has none, ICU weighs no less than `c`.
+// without its width or case weight. The form of `c` of the other width stands for
+// that where the order weighs it before `c` (the narrow form of a full-width
+// character, and ･ of ・, whose width the system weighs), and so does the one
+// character of its compatibility decomposition that the order weighs before it at
+// the third level alone (1 for ①, whose circle the system weighs as a case; not a
+// for ⓐ, whose circle is an accent); where it has none, ICU weighs no less than `c`.
 // (ICU loads the compatibility data the first time this asks for it, not at start-up.)
 UChar32 RepeatedForm(const UCollator* collator, UChar32 c) {
     const auto single = [](UChar32 x) {
@@ -529,9 +548,16 @@ UChar32 RepeatedForm(const UCollator* collator, UChar32 c) {
          half = half == 0xFF65 ? 0xFFE8 : half + 1)
         if (single(half) == c)
             other = half;
-    if (other < 0 || other > 0xFFFF)
+    bool thirdLevel = false;
+    if (other < 0) {
+        other = single(c);
+        thirdLevel = true;
+    }
+    if (other < 0 || other > 0xFFFF || c > 0xFFFF)
         return c;
     const UChar a = UChar(other), b = UChar(c);
+    if (thirdLevel && !SameToThirdLevel(collator, a, b))
+        return c;
     return ucol_strcoll(collator, &a, 1, &b, 1) == UCOL_LESS ? other : c;
 }
 

@@ -171,6 +171,8 @@ CHAINS = [
     # characters: marks before it weigh before the first letter's accent.
     ("ja_JP.UTF-8", ["cc", "=", "㏄", "㏄ﾞ", "=", "ccﾞ", "ﾞ㏄", "ﾟcc", "=", "ﾟ㏄", "ﾟ㏄ﾟﾟ", "cca",
                      "ﾞﾞ㏄a", "㎏"]),
+    # A length mark repeats ① without its circle, which the system weighs as a case.
+    ("ja_JP.UTF-8", ["1", "①", "11", "=", "1ー", "①ー", "=", "①1", "①①"]),
     # A length or iteration mark after such a character has nothing to repeat.
     ("ja_JP.UTF-8", ["cc", "=", "㏄", "ccc", "=", "ccー", "㏄御", "㏄ー", "=", "㏄ゝ", "=", "㏄々",
                      "㏄ー御", "㎏", "㎏ｰ"]),

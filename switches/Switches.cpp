@@ -19,7 +19,11 @@ HelpRequest HelpFormOf(std::string_view parameter) {
         return HelpRequest::LongHelp;
     if (IsSwitchForm(parameter, "?"))
         return HelpRequest::ShortHelp;
-    std::string lower = platform::LowerCase(parameter);
+    // Lower-casing keeps a text's byte length, so only a parameter of the help word's
+    // length, with or without its sign, can be it; the others are not lower-cased,
+    // which in a legacy code set would open a converter.
+    const bool helpLength = parameter.size() == 4 || parameter.size() == 5;
+    const std::string lower = helpLength ? platform::LowerCase(parameter) : std::string();
     if (IsSwitchForm(lower, "help"))
         return HelpRequest::HelpWord;
     if (parameter.substr(0, 2) == "??")

@@ -38,6 +38,14 @@ const OwnAccent* OwnAccentOf(char32_t c) {
     return at != kOwnAccents.end() && at->character == c ? &*at : nullptr;
 }
 
+unsigned FirstHeavyMarkSum() {
+    unsigned first = kLastMarkSum + 1;
+    for (const OwnAccent& own : kOwnAccents)
+        if (own.accent > kHeaviestOnLetter + 1)
+            first = std::min(first, unsigned(own.accent));
+    return first;
+}
+
 bool IsIgnored(char32_t c) {
     return std::binary_search(std::begin(kIgnored), std::end(kIgnored), c);
 }

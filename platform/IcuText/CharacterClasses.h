@@ -101,11 +101,24 @@ constexpr unsigned AccentOnLetterOf(char32_t mark) {
 // characters), and from 7 on a stand-in of plane 16's private use area; the rules
 // place them all among the accents of letters, by the weight each sum is there
 // (kAccentsOnLetter, Rules.cpp): a voiced mark on a weighs as a vertical line above it.
-// The system keeps the sum in a byte; a sum past the heaviest accent of a letter (48
-// voiced marks on one) is left at it, as ICU has no room for more among the accents.
+// Past the heaviest accent of a letter, ICU has room for only about a hundred weights
+// more, not for every sum up to the byte's top: there the sums go on, one apart from
+// the next, from the lightest accent of kOwnAccents past it (the Roman numerals weigh
+// 0xE8) to the top, and those between, which only 48 voiced marks on one letter reach,
+// weigh as one, just past the heaviest accent. The system's byte wraps past the top;
+// the key maker's sum is left at it.
 constexpr char32_t kMarkSumStandIns = 0x10FE00; // + the sum, from kFirstMarkSumStandIn
-constexpr unsigned kFirstMarkSumStandIn = 7,
-                   kLastMarkSum = kAccentsOnLetter[std::size(kAccentsOnLetter) - 1].weight;
+constexpr unsigned kFirstMarkSumStandIn = 7, kLastMarkSum = 0xFF,
+                   kHeaviestOnLetter = kAccentsOnLetter[std::size(kAccentsOnLetter) - 1].weight;
+// The first sum past kHeaviestOnLetter + 1 with a stand-in of its own (past kLastMarkSum
+// where kOwnAccents has no accent so heavy).
+unsigned FirstHeavyMarkSum();
+// The sum a stand-in is given for: `sum`, held as above.
+inline unsigned HeldMarkSum(unsigned sum) {
+    if (sum <= kHeaviestOnLetter + 1)
+        return sum;
+    return sum >= FirstHeavyMarkSum() ? std::min(sum, kLastMarkSum) : kHeaviestOnLetter + 1;
+}
 inline char32_t MarkSumForIcu(unsigned sum) {
     constexpr char32_t kOwn[] = {0x3099, 0x309A, 0xFF9E, 0xFF9F};
     return sum < kFirstMarkSumStandIn ? kOwn[sum - 3] : kMarkSumStandIns + sum;

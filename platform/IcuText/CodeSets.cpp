@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
 
 #include <unicode/ucnv_cb.h>
 #include <unicode/utf16.h>
@@ -90,57 +92,64 @@ void U_CALLCONV WriteShiftJisDefault(const void*, UConverterToUnicodeArgs* args,
     ucnv_cbToUWriteUChars(args, &unit, 1, 0, status);
 }
 
-// Each lead byte's 256 pairs. The characters of the well-formed pairs are ICU's,
-// which are the code page's: they are read once, from ICU's converter.
-struct ShiftJisPairs {
-    std::vector<UChar> units = std::vector<UChar>(ShiftJis::kLeads * 256, ShiftJis::kDefault);
-
-    ShiftJisPairs() {
-        std::string pairs(ShiftJis::kLeads * 256 * 2, '\0');
-        std::size_t size = 0;
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (ShiftJis::LeadSlot(std::uint8_t(lead)) < 0)
-                continue;
-            for (int trail = 0; trail < 256; ++trail) {
-                if (!IsShiftJisTrail(std::uint8_t(trail)))
-                    continue;
-                pairs[size++] = char(lead);
-                pairs[size++] = char(trail);
-            }
-        }
-        pairs.resize(size);
-        UErrorCode status = U_ZERO_ERROR;
-        Converter converter(ucnv_open(kShiftJisConverter, &status));
-        CheckIcu(status);
-        ucnv_setToUCallBack(converter.get(), WriteShiftJisDefault, nullptr, nullptr, nullptr,
-                            &status);
-        std::vector<UChar> decoded(pairs.size());
-        std::vector<int32_t> offsets(pairs.size());
-        UChar* target = decoded.data();
-        const char* source = pairs.data();
-        ucnv_toUnicode(converter.get(), &target, decoded.data() + decoded.size(), &source,
-                       pairs.data() + pairs.size(), offsets.data(), true, &status);
-        CheckIcu(status);
-        // A pair that came out as anything but one unit keeps the default character.
-        std::vector<int> unitsOfPair(pairs.size() / 2, 0);
-        for (UChar* at = decoded.data(); at < target; ++at)
-            ++unitsOfPair[std::size_t(offsets[std::size_t(at - decoded.data())]) / 2];
-        for (UChar* at = decoded.data(); at < target; ++at) {
-            const std::size_t pair = std::size_t(offsets[std::size_t(at - decoded.data())]) / 2;
-            if (unitsOfPair[pair] != 1)
-                continue;
-            const auto lead = std::uint8_t(pairs[2 * pair]);
-            const auto trail = std::uint8_t(pairs[2 * pair + 1]);
-            units[std::size_t(ShiftJis::LeadSlot(lead)) * 256 + trail] = *at;
-        }
-    }
+// What reads the pairs: whether each slot's are read, and one converter, opened for
+// the first slot read, that serves every slot, one at a time.
+struct PairReading {
+    std::once_flag read[ShiftJis::kLeads];
+    std::mutex converting;
+    Converter converter;
 };
+
+// The characters of the well-formed pairs are ICU's, which are the code page's.
+void ReadPairsWithLead(int slot, PairReading& reading) {
+    const std::uint8_t lead = ShiftJis::LeadOfSlot(slot);
+    char pairs[256 * 2];
+    std::size_t size = 0;
+    for (int trail = 0; trail < 256; ++trail) {
+        if (!IsShiftJisTrail(std::uint8_t(trail)))
+            continue;
+        pairs[size++] = char(lead);
+        pairs[size++] = char(trail);
+    }
+    const std::lock_guard<std::mutex> lock(reading.converting);
+    UErrorCode status = U_ZERO_ERROR;
+    if (reading.converter == nullptr) {
+        reading.converter.reset(ucnv_open(kShiftJisConverter, &status));
+        CheckIcu(status);
+        ucnv_setToUCallBack(reading.converter.get(), WriteShiftJisDefault, nullptr, nullptr,
+                            nullptr, &status);
+        CheckIcu(status);
+    }
+    UChar decoded[256 * 2];
+    int32_t offsets[256 * 2];
+    UChar* target = decoded;
+    const char* source = pairs;
+    ucnv_toUnicode(reading.converter.get(), &target, decoded + size, &source, pairs + size, offsets,
+                   true, &status);
+    CheckIcu(status);
+    // A pair that came out as anything but one unit keeps the default character.
+    UChar units[256];
+    std::fill(units, units + 256, ShiftJis::kDefault);
+    int unitsOfPair[256] = {};
+    for (UChar* at = decoded; at < target; ++at)
+        ++unitsOfPair[offsets[at - decoded] / 2];
+    for (UChar* at = decoded; at < target; ++at) {
+        const int pair = offsets[at - decoded] / 2;
+        if (unitsOfPair[pair] == 1)
+            units[std::uint8_t(pairs[2 * pair + 1])] = *at;
+    }
+    for (int trail = 0; trail < 256; ++trail)
+        ShiftJis::pairs[slot * 256 + trail].store(units[trail], std::memory_order_relaxed);
+}
 
 } // namespace
 
-const UChar* ShiftJis::Pairs() {
-    static const ShiftJisPairs table;
-    return table.units.data();
+std::atomic<UChar> ShiftJis::pairs[ShiftJis::kLeads * 256];
+
+UChar ShiftJis::ReadPair(int slot, std::uint8_t trail) {
+    static PairReading reading;
+    std::call_once(reading.read[slot], ReadPairsWithLead, slot, std::ref(reading));
+    return pairs[slot * 256 + trail].load(std::memory_order_relaxed);
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include "IcuText/CollationRules.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,11 +91,17 @@ struct ShiftJis {
             return byte - 0xE0 + 31;
         return -1;
     }
-    // Each lead slot's 256 pairs, built from ICU's converter the first time.
-    static const UChar* Pairs();
+    static std::uint8_t LeadOfSlot(int slot) {
+        return std::uint8_t(slot < 31 ? 0x81 + slot : 0xE0 + slot - 31);
+    }
+    // Each lead slot's 256 pairs as ICU's converter reads them, or 0 where the slot's
+    // are not read yet (no pair reads as 0). A slot's pairs are read the first time a
+    // text holds a pair of its lead: a short text reads a few leads', not all 11,000.
+    static std::atomic<UChar> pairs[kLeads * 256];
+    // The pair, once every pair of the slot is read, by this thread if none has.
+    static UChar ReadPair(int slot, std::uint8_t trail);
 
-    // The character at bytes[i]; `i` moves past it. The pairs are looked up at the
-    // first pair met, so ASCII text never builds them.
+    // The character at bytes[i]; `i` moves past it. ASCII text never reads a pair.
     UChar Next(const std::uint8_t* bytes, std::size_t& i, std::size_t length) {
         const std::uint8_t byte = bytes[i++];
         if (byte < 0x80)
@@ -109,13 +116,10 @@ struct ShiftJis {
         }
         if (i == length || bytes[i] == 0)
             return kDefault;
-        if (pairs == nullptr)
-            pairs = Pairs();
-        return pairs[std::size_t(slot) * 256 + bytes[i++]];
+        const std::uint8_t trail = bytes[i++];
+        const UChar unit = pairs[std::size_t(slot) * 256 + trail].load(std::memory_order_relaxed);
+        return unit != 0 ? unit : ReadPair(slot, trail);
     }
-
-  private:
-    const UChar* pairs = nullptr;
 };
 
 // Converts code page 932 text into the code set `to`, whatever `to` cannot hold

@@ -326,6 +326,7 @@ struct KeyMaker::State {
     // they are common.
     struct Spelled {
         UChar units[4];
+        UChar letter = 0;        // folded, as a length mark after it repeats it
         bool known = false;      // spelled, or found to be weighed by kind
         std::uint8_t length = 0; // 0: WeighByKind weighs it
         std::uint8_t places = 0;
@@ -459,6 +460,7 @@ struct KeyMaker::State {
     }
     void PlaceLeadingMarks(Weighing& w, char32_t sum);
     void PlaceLeadingTones(Weighing& w, char32_t sum);
+    UChar* SpellInAscii(Weighing& w, UChar* at);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
     // go to the kana section.
@@ -507,10 +509,29 @@ UChar32 Unvoiced(const UNormalizer2* nfc, UChar32 c) {
     return first;
 }
 
+// Whether ICU weighs `a` and `b` alike but at the third level.
+bool SameToThirdLevel(const UCollator* collator, UChar a, UChar b) {
+    std::uint8_t keyA[32], keyB[32];
+    const int32_t lengthA = ucol_getSortKey(collator, &a, 1, keyA, int32_t(sizeof keyA));
+    const int32_t lengthB = ucol_getSortKey(collator, &b, 1, keyB, int32_t(sizeof keyB));
+    if (lengthA > int32_t(sizeof keyA) || lengthB > int32_t(sizeof keyB))
+        return false;
+    for (int32_t i = 0, levels = 0; i < lengthA && i < lengthB; ++i) {
+        if (keyA[i] != keyB[i])
+            return false;
+        if (keyA[i] == kSectionStart && ++levels == 2)
+            return true;
+    }
+    return false;
+}
+
 // What a length or iteration mark after `c`, no kana, weighs as: `c` again, but
-// without its width weight. The form of `c` of the other width stands for that where
-// the order weighs it before `c` (the narrow form of a full-width character, and ･ of
-// ・, whose width the system weighs); where it has none, ICU weighs no less than `c`.
+// without its width or case weight. The form of `c` of the other width stands for
+// that where the order weighs it before `c` (the narrow form of a full-width
+// character, and ･ of ・, whose width the system weighs), and so does the one
+// character of its compatibility decomposition that the order weighs before it at
+// the third level alone (1 for ①, whose circle the system weighs as a case; not a
+// for ⓐ, whose circle is an accent); where it has none, ICU weighs no less than `c`.
 // (ICU loads the compatibility data the first time this asks for it, not at start-up.)
 UChar32 RepeatedForm(const UCollator* collator, UChar32 c) {
     const auto single = [](UChar32 x) {
@@ -529,9 +550,16 @@ UChar32 RepeatedForm(const UCollator* collator, UChar32 c) {
          half = half == 0xFF65 ? 0xFFE8 : half + 1)
         if (single(half) == c)
             other = half;
-    if (other < 0 || other > 0xFFFF)
+    bool thirdLevel = false;
+    if (other < 0) {
+        other = single(c);
+        thirdLevel = true;
+    }
+    if (other < 0 || other > 0xFFFF || c > 0xFFFF)
         return c;
     const UChar a = UChar(other), b = UChar(c);
+    if (thirdLevel && !SameToThirdLevel(collator, a, b))
+        return c;
     return ucol_strcoll(collator, &a, 1, &b, 1) == UCOL_LESS ? other : c;
 }
 
@@ -814,7 +842,7 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
     while (last != start && HoldsNoAccent(last[-1]))
         --last;
     if (last == start) {
-        const std::uint32_t voiced = std::min((w.leadingMarks & 0xFF) + weight, kLastMarkSum);
+        const std::uint32_t voiced = HeldMarkSum((w.leadingMarks & 0xFF) + weight);
         w.leadingMarks = (w.leadingMarks & ~0xFFu) | voiced;
         return;
     }
@@ -832,7 +860,7 @@ void KeyMaker::State::AddVoicedMark(Weighing& w, unsigned weight) {
             run = last - 2;
         }
     }
-    PutAt(w, run, last, MarkSumForIcu(std::min(sum + weight, kLastMarkSum)));
+    PutAt(w, run, last, MarkSumForIcu(HeldMarkSum(sum + weight)));
 }
 
 // A voiced kana written as one character (が) weighs as its kana with the voiced mark's
@@ -992,6 +1020,8 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
     if (at != w.end && at + 1 != w.end &&
         ((*at >= 0x0E40 && *at <= 0x0E44) || (*at >= 0x0EC0 && *at <= 0x0EC4)))
         ++at;
+    if (at != w.end && *at >= 0x80)
+        at = SpellInAscii(w, at);
     UChar* const first = at;
     if (at != w.end && SplitVoicedKana(w, at)) {
         PutAt(w, at + 1, at + 1, sum);
@@ -1013,6 +1043,13 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
         ++accents;
     if (accents != at && !SamePrimaries(icu.Collator(), first, at, accents))
         at = accents;
+    // ICU's marks for the sums 3 and 4 would let a contraction of the letter with the
+    // accents after them (и and the breve: й) reach over them, weighing them after
+    // the accents; the joiner keeps them apart, as the other sums' stand-ins do.
+    if (at != accents && (sum == 0x3099 || sum == 0x309A)) {
+        PutAt(w, at, at, kJoiner);
+        ++at;
+    }
     PutAt(w, at, at, sum);
 }
 
@@ -1150,6 +1187,36 @@ void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
     putMoved(0);
 }
 
+// A character the rules weigh as the ASCII it stands for (㏄ as cc, ㎏ as kg) is that
+// many characters to the system, and the marks before it weigh after the first: the
+// character goes to ICU as that ASCII. Where the text at `at` now starts.
+UChar* KeyMaker::State::SpellInAscii(Weighing& w, UChar* at) {
+    const std::size_t units = U16_IS_LEAD(*at) && at + 1 != w.end ? 2 : 1;
+    UChar32 c = *at;
+    if (units == 2)
+        c = U16_GET_SUPPLEMENTARY(at[0], at[1]);
+    UErrorCode status = U_ZERO_ERROR;
+    UChar spelled[8];
+    const int32_t length =
+        unorm2_getDecomposition(unorm2_getNFKDInstance(&status), c, spelled, 8, &status);
+    if (U_FAILURE(status) || length < 2)
+        return at;
+    for (int32_t i = 0; i < length; ++i) {
+        if (spelled[i] >= 0x80)
+            return at;
+        spelled[i] = kFoldedAscii[spelled[i]];
+    }
+    if (ucol_strcoll(icu.Collator(), at, int32_t(units), spelled, length) != UCOL_EQUAL)
+        return at;
+    const std::ptrdiff_t offset = at - w.out.buffer.data();
+    MakeRoom(w, std::size_t(length) + 3); // and the room PlaceLeadingMarks made
+    at = w.out.buffer.data() + offset;
+    std::memmove(at + length, at + units, std::size_t(w.end - at - units) * sizeof(UChar));
+    std::copy(spelled, spelled + length, at);
+    w.end += std::ptrdiff_t(length) - std::ptrdiff_t(units);
+    return at;
+}
+
 // Puts `c` in place of the units from `from` to `to`, those after them moved up.
 void KeyMaker::State::PutAt(Weighing& w, UChar* from, UChar* to, char32_t c) {
     const std::size_t count = U16_LENGTH(c);
@@ -1172,7 +1239,7 @@ void KeyMaker::State::WeighNonAscii(Weighing& w, UChar32 c) {
             for (std::uint8_t i = 0; i < spelled.length; ++i)
                 *w.end++ = spelled.units[i];
             w.place += spelled.places;
-            w.previous = spelled.units[0];
+            w.previous = spelled.letter;
             w.previousKana = {};
             return;
         }
@@ -1201,6 +1268,7 @@ const KeyMaker::State::Spelled& KeyMaker::State::SpellingOf(UChar32 c) {
     for (std::size_t i = 0; i < alone.length; ++i)
         spelled.places = std::uint8_t(spelled.places + PlaceCountOf(alone.buffer[i]));
     spelled.length = std::uint8_t(alone.length);
+    spelled.letter = UChar(w.previous);
     return spelled;
 }
 
@@ -1241,6 +1309,7 @@ void KeyMaker::State::WeighByKind(Weighing& w, UChar32 c) {
                     WeighLetter(w, part);
                 }
             }
+            w.previous = c; // a length mark repeats the letter, accents and all
             return;
         }
     }
@@ -1290,14 +1359,14 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
     if (isLength || iteration || c == 0x3005) { // ー ｰ, ゝ ゞ ヽ ヾ, 々
         if (w.previous < 0) {
             c = kLast;
-        } else if (c != 0x3005 && w.previousKana.hiragana != 0) {
-            // A mark after kana is the kana it repeats, of that kana's size and type.
+        } else if (w.previousKana.hiragana != 0) {
+            // A mark after kana is the kana it repeats, of that kana's size and type;
+            // ゞ ヾ and 々 repeat it unvoiced as ゝ does, with a voiced mark's accent
+            // (ゞ that of one on no character: いゞ is い with 3, as ぎ is き with 3).
             const Kana& before = w.previousKana;
             UChar32 repeated = before.hiragana;
             if (isLength)
                 repeated = kVowels[repeated - 0x3041];
-            else if (c == 0x309E || c == 0x30FE) // voiced iteration
-                repeated = unorm2_composePair(nfc, Unvoiced(nfc, repeated), 0x3099);
             else
                 repeated = Unvoiced(nfc, repeated);
             if (repeated < 0)
@@ -1305,6 +1374,9 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
             kana = {repeated, (before.weights & PackedKana(0xFF, 0, 0xFF, 0)) |
                                   PackedKana(0, 0, 0, c == 0xFF70 ? kHalfWidth : kFullWidth)};
             mark = isLength ? kLengthMark : kIterationMark;
+        } else if (PlaceCountOf(char32_t(w.previous)) > 1) {
+            c = kLast; // a character weighed as several (㏄ as cc) is nothing to repeat
+            kana = {};
         } else {
             c = RepeatedForm(icu.Collator(), w.previous); // after anything else, that again
             kana = {};
@@ -1313,7 +1385,14 @@ void KeyMaker::State::WeighLetter(Weighing& w, UChar32 c) {
         }
     }
     if (kana.hiragana != 0) {
+        const Kana before = w.previousKana;
         PutKana(w, kana, mark);
+        if (mark == kLengthMark)
+            w.previousKana = before; // an iteration mark after it repeats that kana again
+        else if (c == 0x3005)
+            AddVoicedMark(w, 3);
+        else if (c == 0x309E || c == 0x30FE)
+            Put(w, UChar32(MarkSumForIcu(3)));
         return;
     }
     Put(w, c);

@@ -88,23 +88,26 @@ std::u16string JapaneseCodePageRules(UErrorCode& status) {
 // whose weight it is, else just before the first heavier one, else after the stand-in
 // of the sum before it: the first such apart at `level`, the rest at the third unless
 // `restApart` (ICU's room between the last of a script's marks and the next of its
-// own is small).
-template <typename StandIn>
-std::u16string SumRules(StandIn standIn, unsigned lightest, unsigned last, unsigned level,
-                        bool restApart, std::span<const MarkOnLetter> onLetter) {
+// own is small). A sum that `held` gives another for is given no stand-in.
+template <typename StandIn, typename Held>
+std::u16string SumRules(StandIn standIn, Held held, unsigned lightest, unsigned last,
+                        unsigned level, bool restApart, std::span<const MarkOnLetter> onLetter) {
     std::u16string rules;
     const char16_t* const after = level == 3 ? u"<<<" : u"<<";
     unsigned heaviest = 0;
     for (const MarkOnLetter& m : onLetter)
         heaviest = std::max(heaviest, unsigned(m.weight));
+    unsigned previous = lightest - 1; // the last sum placed
     for (unsigned sum = lightest; sum <= last; ++sum) {
+        if (held(sum) != sum)
+            continue;
         const MarkOnLetter* next = nullptr; // the lightest mark on a letter not below the sum
         for (const MarkOnLetter& m : onLetter)
             if (m.weight >= sum && (next == nullptr || m.weight < next->weight))
                 next = &m;
         if (next == nullptr) {
             rules += u'&';
-            AppendCodePoint(rules, standIn(sum - 1));
+            AppendCodePoint(rules, standIn(previous));
             rules += sum == heaviest + 1 || restApart ? after : u"<<<";
         } else if (next->weight == sum) {
             rules += u'&';
@@ -117,14 +120,16 @@ std::u16string SumRules(StandIn standIn, unsigned lightest, unsigned last, unsig
         }
         AppendCodePoint(rules, standIn(sum));
         rules += u'\n';
+        previous = sum;
     }
     return rules;
 }
 
 std::u16string ScriptSumRules(unsigned script, unsigned lightest,
                               std::span<const MarkOnLetter> onLetter) {
-    return SumRules([script](unsigned sum) { return LoneMarkSumForIcu(script, sum); }, lightest,
-                    LastLoneMarkSum(script), kLoneMarkLevels[script], false, onLetter);
+    return SumRules([script](unsigned sum) { return LoneMarkSumForIcu(script, sum); },
+                    [](unsigned sum) { return sum; }, lightest, LastLoneMarkSum(script),
+                    kLoneMarkLevels[script], false, onLetter);
 }
 
 // The marks of `marks` of one script as they go to ICU on a letter, and the weight of
@@ -190,7 +195,7 @@ std::u16string StandInRules() {
 // among the accents of letters as the default rules place them: composed right after
 // those, before a locale's rules move any.
 std::u16string VoicedMarkRules() {
-    return SumRules(MarkSumForIcu, 3, kLastMarkSum, 2, true, kAccentsOnLetter);
+    return SumRules(MarkSumForIcu, HeldMarkSum, 3, kLastMarkSum, 2, true, kAccentsOnLetter);
 }
 
 } // namespace

@@ -96,6 +96,13 @@ CHAINS = [
     ("ja_JP.UTF-8", ["丸", "丸かじり", "丸々", "=", "丸丸", "丸子", "個", "個我", "個々人", "=",
                      "個個人", "個人"]),
     ("ja_JP.UTF-8", ["いすじ", "いすす", "いすゝ", "いすず", "いすゞ", "ヽ", "=", "ゝ"]),
+    # 々 after kana repeats it as ゝ does, with the accent of a voiced mark on it.
+    ("ja_JP.UTF-8", ["ｯ々", "ッ々", "っ々", "つ々", "はは", "はゝ", "は々", "は々ﾞ", "ばは", "ば々",
+                     "ぱ々"]),
+    # ゞ repeats kana unvoiced with a voiced mark's accent, one without a voiced form too.
+    ("ja_JP.UTF-8", ["いい", "いゝ", "イゞ", "いゞ", "いゞﾞ", "きゝ", "きゞ", "ぎき", "ぎゞ"]),
+    # An iteration mark after a length mark repeats the kana before them both.
+    ("ja_JP.UTF-8", ["はあ", "はー", "はああ", "はーー", "はあは", "はーゝ", "はーゞ", "はー々", "ばーゝ"]),
 
     # Bytes outside code page 932 decode as the system decodes them. A lead byte takes
     # the byte after it, whatever it is, and a pair that is no character, or a lead
@@ -152,6 +159,23 @@ CHAINS = [
     ("ja_JP.UTF-8", ["─", "ﾞ─", "ﾞ━", "━", "ﾟ─", "─ﾞ", "━ﾞ", "=", "─ﾟ", "━ﾟ", "━ﾞﾞ", "┏",
                      "┳"]),
     ("ja_JP.UTF-8", ["=z", "ﾞ=z", "ﾞ≠z", "=ﾞz", "≠z", "≠ﾞz", "=zz"]),
+    # The Roman numerals' accent (0xE8) is heavier than any a letter has: marks before
+    # one still weigh first, and marks after it add to it up to the byte's top.
+    ("ja_JP.UTF-8", ["ﾞⅦ", "ﾟⅦ", "ﾞﾞⅦ", "ﾞﾟⅦﾞ", "Ⅶ", "=", "ⅶ", "Ⅶﾞ", "ⅶﾟ", "Ⅶﾞﾞﾞﾞﾞﾞ", "Ⅷ"]),
+    # Marks before a letter that ICU takes with its accent as one (и and the breve, й)
+    # weigh before that accent.
+    ("ja_JP.UTF-8", ["и", "ﾞи", "ﾞй", "ﾟй", "ﾞﾞЙ", "й", "=", "Й", "йﾞ", "иa"]),
+    # A length or iteration mark repeats such a letter with its accent.
+    ("ja_JP.UTF-8", ["й", "ии", "ﾟЙ々", "йи", "йゝ", "=", "йй", "=", "Йー"]),
+    # A character weighed as the letters it stands for (㏄ as cc) is as many
+    # characters: marks before it weigh before the first letter's accent.
+    ("ja_JP.UTF-8", ["cc", "=", "㏄", "㏄ﾞ", "=", "ccﾞ", "ﾞ㏄", "ﾟcc", "=", "ﾟ㏄", "ﾟ㏄ﾟﾟ", "cca",
+                     "ﾞﾞ㏄a", "㎏"]),
+    # A length mark repeats ① without its circle, which the system weighs as a case.
+    ("ja_JP.UTF-8", ["1", "①", "11", "=", "1ー", "①ー", "=", "①1", "①①"]),
+    # A length or iteration mark after such a character has nothing to repeat.
+    ("ja_JP.UTF-8", ["cc", "=", "㏄", "ccc", "=", "ccー", "㏄御", "㏄ー", "=", "㏄ゝ", "=", "㏄々",
+                     "㏄ー御", "㎏", "㎏ｰ"]),
     # A length mark repeats such a symbol with its accent.
     ("ja_JP.UTF-8", ["─ｰ", "=", "──", "─━", "─ｰﾞ", "━ｰ", "=", "━━", "\x80\x80", "=", "\x80ｰ",
                      "\x80ｰﾟ"]),

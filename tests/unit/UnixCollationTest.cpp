@@ -246,12 +246,36 @@ TEST(KeysInParts, AreTheKeysMadeWhole) {
     }
 }
 
+// Each group's lines have the same key, less than the next group's.
+void ExpectChain(platform::SortKeyMaker& maker,
+                 const std::vector<std::vector<std::string>>& chain) {
+    std::vector<std::vector<std::uint8_t>> keys(chain.size());
+    for (std::size_t g = 0; g < chain.size(); ++g) {
+        maker.AppendKey(chain[g][0], keys[g]);
+        for (const std::string& tie : chain[g]) {
+            std::vector<std::uint8_t> key;
+            maker.AppendKey(tie, key);
+            EXPECT_EQ(key, keys[g]) << tie << " ties " << chain[g][0];
+        }
+        if (g > 0) {
+            EXPECT_LT(keys[g - 1], keys[g]) << chain[g - 1][0] << " before " << chain[g][0];
+        }
+    }
+}
+
 // Letters that no code page of the order carries, as the system's wide functions
 // order them (CompareStringW, NORM_IGNORECASE): an accented letter is one, so the
 // letters taken as one before it never take its letter without its accents (Danish
-// aǎ is a and ǎ, not å with a caron), in whatever case.
+// aǎ is a and ǎ, not å with a caron), in whatever case; and a length or iteration mark
+// repeats it with its accents (éゝ is éé).
 TEST(SortKeys, AccentedLettersStayWhole) {
-    auto maker = MakerFor("da_DK.UTF-8");
+    // ée, éゝ éé éー Éゝ, éez
+    ExpectChain(*MakerFor("ja_JP.UTF-8"), {{"\xC3\xA9"
+                                            "e"},
+                                           {"\xC3\xA9\xE3\x82\x9D", "\xC3\xA9\xC3\xA9",
+                                            "\xC3\xA9\xE3\x83\xBC", "\xC3\x89\xE3\x82\x9D"},
+                                           {"\xC3\xA9"
+                                            "ez"}});
     const std::vector<std::vector<std::string>> chain = {
         {"a"},
         {"\xC7\x8E"},
@@ -263,18 +287,7 @@ TEST(SortKeys, AccentedLettersStayWhole) {
         {"a\xC3\xA5"},
         {"\xC3\xA5"},
         {"aa"}};
-    std::vector<std::vector<std::uint8_t>> keys(chain.size());
-    for (std::size_t g = 0; g < chain.size(); ++g) {
-        maker->AppendKey(chain[g][0], keys[g]);
-        for (const std::string& tie : chain[g]) {
-            std::vector<std::uint8_t> key;
-            maker->AppendKey(tie, key);
-            EXPECT_EQ(key, keys[g]) << tie << " ties " << chain[g][0];
-        }
-        if (g > 0) {
-            EXPECT_LT(keys[g - 1], keys[g]) << chain[g - 1][0] << " before " << chain[g][0];
-        }
-    }
+    ExpectChain(*MakerFor("da_DK.UTF-8"), chain);
 }
 
 // Bytes that are no UTF-8 character weigh as U+FFFD, one for each run of bytes that

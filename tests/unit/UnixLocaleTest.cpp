@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -132,6 +133,61 @@ TEST(CodeSets, ConvertersDecodeWindowsAsTheWholeText) {
             EXPECT_EQ(decoded, whole) << row.codeSet << " in windows of " << window;
         }
     }
+}
+
+// The pairs of each lead are read when a text first holds one, by whichever thread
+// meets it: threads starting at different leads must all read every pair as ICU's
+// converter reads that pair alone, a pair it cannot read as one character being the
+// code page's default character.
+TEST(CodeSets, ShiftJisPairsAreTheConvertersOnEveryThread) {
+    using platform::icu_text::ShiftJis;
+    std::vector<UChar> expected(ShiftJis::kLeads * 256);
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open("windows-31j", &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        for (int slot = 0; slot < int(ShiftJis::kLeads); ++slot)
+            for (int trail = 0; trail < 256; ++trail) {
+                const char pair[] = {char(ShiftJis::LeadOfSlot(slot)), char(trail)};
+                UChar units[4];
+                status = U_ZERO_ERROR;
+                ucnv_reset(converter);
+                const int32_t length = ucnv_toUChars(converter, units, 4, pair, 2, &status);
+                expected[std::size_t(slot) * 256 + std::size_t(trail)] =
+                    U_SUCCESS(status) && length == 1 ? units[0] : ShiftJis::kDefault;
+            }
+        ucnv_close(converter);
+    }
+    constexpr unsigned kThreads = 6;
+    std::vector<std::vector<UChar>> read(kThreads);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ShiftJis reader;
+            read[t].resize(expected.size());
+            for (std::size_t k = 0; k < ShiftJis::kLeads; ++k) {
+                const std::size_t slot = (k + t * 11) % ShiftJis::kLeads;
+                for (int trail = 0; trail < 256; ++trail) {
+                    const std::uint8_t pair[] = {ShiftJis::LeadOfSlot(int(slot)),
+                                                 std::uint8_t(trail)};
+                    std::size_t i = 0;
+                    const UChar unit = reader.Next(pair, i, 2);
+                    // A zero second byte ends the text there, as a line's end does.
+                    read[t][slot * 256 + std::size_t(trail)] =
+                        trail == 0 || i == 2 ? unit : UChar(0xFFFF);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t slot = 0; slot < ShiftJis::kLeads; ++slot)
+        expected[slot * 256] = ShiftJis::kDefault;
+    for (unsigned t = 0; t < kThreads; ++t)
+        for (std::size_t at = 0; at < expected.size(); ++at)
+            ASSERT_EQ(read[t][at], expected[at])
+                << "thread " << t << ", pair " << std::hex
+                << int(ShiftJis::LeadOfSlot(int(at / 256))) << ' ' << at % 256;
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 //   places CHAR         its place count where the tables list none
 //   fold CHAR           its simple case folding
 //   last-mark-sum       the greatest sum of accents the key maker hands ICU a stand-in for
+//   heaviest-on-letter  the heaviest accent the rules place on a letter: past it the
+//                       stand-ins follow ICU's own weights in no order
 //   locales             the names of the locales the rules table holds
 //   locale NAME         that locale's entry: its ICU locale, BACKWARDS, its word-sort
 //                       changes (CHAR:WEIGHT, space-parted), its length marks (CHARs)
@@ -143,6 +145,8 @@ std::string Answer(const std::vector<std::string>& q,
     }
     if (what == "last-mark-sum" && q.size() == 1)
         return Hex(kLastMarkSum);
+    if (what == "heaviest-on-letter" && q.size() == 1)
+        return Hex(kHeaviestOnLetter);
     if (what == "locales" && q.size() == 1) {
         std::string names;
         for (const LocaleOrder& order : kLocaleOrders)

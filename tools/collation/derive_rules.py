@@ -1056,18 +1056,35 @@ def string_mismatches(rules, probes, keys_of):
 VOICED_PROBE = ["ば", "ぱ", "は\uFF9E", "は\uFF9F", "は\u3099", "は\u309C"]
 
 
-def own_accents(table, nofold, rules, last_sum):
+def is_own_accent_kind(ch):
+    """Whether own_accents may list the character: a symbol, punctuation or control
+    common to all scripts, or a Roman numeral (a number of the Latin script)."""
+    script = icu.Script.getScript(ch).getShortName()
+    number = icu.Char.charType(ch) == icu.UCharCategory.LETTER_NUMBER
+    if script == "Latn":
+        return number
+    return script == "Zyyy" and not number and not icu.Char.isalpha(ch)
+
+
+def own_accents(table, nofold, rules, last_sum, heaviest, beyond):
     """The characters Windows weighs as one primary with an accent of their own (the
     heavy box drawings, U+0080, ≠) where ICU holds the accent inside the character,
     each with the character the key maker hands ICU in its place and that accent
     (as a letter's, up to `last_sum`): marks before and after it then add up as on
-    a letter with an accent. The base is the character of the same primary with no
-    accent (2) where there is one, else the lightest of them, one that ICU weighs
-    with that primary and no accent either. Only the symbols, punctuation and
-    controls common to all scripts are listed: the locales weigh letters in ways of
-    their own (a letter can be a base), and in a script whose every character has an
-    accent (Thai's 3) the key maker takes that accent as the common one."""
+    a letter with an accent. Accents past the `heaviest` a letter has are listed only
+    for a primary that no character left unlisted weighs with such an accent too,
+    the rest of the plane (`beyond`: character -> primary and accent) counted (the
+    Hangzhou numeral 〡 of code page 936 beside ⑴): ICU weighs those in no order with
+    the stand-ins past it. The base is the character of the same primary with no accent (2)
+    where there is one, else the lightest of them, one that ICU weighs with that
+    primary and no accent either. Only the symbols, punctuation and
+    controls common to all scripts, and the Roman numerals, are listed: the locales
+    weigh letters in ways of their own (a letter can be a base), and in a script
+    whose every character has an accent (Thai's 3) the key maker takes that accent as
+    the common one."""
     c = collator(rules)
+    heavy = bytes([heaviest])
+    heavy_beyond = {p for p, d in beyond.values() if d[:1] > heavy}
     groups = {}
     for ch, (p, d, k) in table.regular.items():
         if (len(p) == 2 and len(d) <= 1 and CPP.fold(ch, nofold) == ch and
@@ -1077,10 +1094,10 @@ def own_accents(table, nofold, rules, last_sum):
     found = {}
     for members in groups.values():
         listed = [ch for ch in members if table.regular[ch][1] not in (b"", b"\x02") and
-                  table.regular[ch][1][0] <= last_sum and
-                  icu.Script.getScript(ch).getShortName() == "Zyyy" and
-                  not icu.Char.isalpha(ch) and
-                  icu.Char.charType(ch) != icu.UCharCategory.LETTER_NUMBER]
+                  table.regular[ch][1][0] <= last_sum and is_own_accent_kind(ch)]
+        if (table.regular[members[0]][0] in heavy_beyond or
+                any(table.regular[ch][1][:1] > heavy for ch in members if ch not in listed)):
+            listed = [ch for ch in listed if table.regular[ch][1][:1] <= heavy]
         if not listed:
             continue
         base = min(members, key=lambda ch: (table.regular[ch][1] or b"\x02", ord(ch)))
@@ -1251,10 +1268,12 @@ def main():
     others = [chr(o) for o in range(0xA0, 0x10000)
               if not 0xD800 <= o < 0xF900 and chr(o) not in default_table.regular and
               chr(o) not in default_table.special]
+    beyond = {}  # the primary and accent of each, for own_accents
     for c, key in zip(others, probe_keys(args.probe, DEFAULT_LOCALE, others)):
-        p, _, _, _, s = sections(key)
+        p, d, _, _, s = sections(key)
         if not p and len(s) == 4:
             default_table.special[c] = s[2:4]
+        beyond[c] = (p, d)
     # Windows folds case without changing a character's kind; where simple case
     # folding would, the character is left as it is.
     nofold = {c for c in default_table.regular
@@ -1291,7 +1310,8 @@ def main():
                                  composed(default_rules), pairs, windows, triples)
     rules_text = "\n".join(default_rules)
     accents = own_accents(default_table, nofold, composed(default_rules),
-                          int(CPP.ask("last-mark-sum"), 16))
+                          int(CPP.ask("last-mark-sum"), 16),
+                          int(CPP.ask("heaviest-on-letter"), 16), beyond)
     bad = mismatches(composed(default_rules), order, single)
     contractions = {**windows, **triples}
     bad += string_mismatches(composed(default_rules), string_probes(order, contractions),

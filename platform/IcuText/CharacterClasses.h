@@ -84,6 +84,14 @@ constexpr MarkOnLetter kAccentsOnLetter[] = {
     {0x0347, 0x77}, {0x0348, 0x78}, {0x0342, 0x8F}, {0x0345, 0x92},
 };
 
+// The accent weight kAccentsOnLetter gives `mark` on a letter, 0 for any other character.
+constexpr unsigned AccentOnLetterOf(char32_t mark) {
+    for (const MarkOnLetter& m : kAccentsOnLetter)
+        if (m.mark == mark)
+            return m.weight;
+    return 0;
+}
+
 // The system adds the voiced marks' accent weights up, 3 for a voiced and 4 for a
 // semi-voiced mark, onto the accent weight of the character before them (2 for most),
 // or onto 0 where no character is weighed before them, as one accent weight of the
@@ -170,16 +178,25 @@ constexpr char32_t kFirstLoneMark = 0x05B0, kLastLoneMark = 0x0E4D;
 // in the order of the tones (`asIs`), which the rules give ICU's marks. Anywhere else
 // they add up as the marks of kLoneMarks do, each by its own weight here (after most
 // letters 2 more: hook 6, tilde 7, dot 9, acute 0x0E, grave 0x0F), and a tone after the
-// one a vowel took adds to that. Such a sum goes to ICU as a stand-in of a script of
-// its own. The letters ă â ê ô ơ ư and đ hold 4 where most hold 2 (ICU's weight of
-// them does not show it), and the dot below is one with none of ă â ê ô: it adds to
-// their 4 (ơ and ư take it).
+// one a vowel took adds to that, as one after another accent adds to the weight that
+// accent has on a letter (kAccentsOnLetter: ü 0x13, ç 0x1C, and ñ's tilde 0x19). Such
+// a sum goes to ICU as a stand-in of a script of its own. The letters ă â ê ô ơ ư, and
+// those of kTonesOnFour, hold 4 where most hold 2 (ICU's weight of them does not show
+// it), and the dot below is one with none of ă â ê ô: it adds to their 4 (ơ and ư take
+// it).
 constexpr unsigned kToneScript = 3;
+// The letters but ă â ê ô ơ ư that hold 4 under the Vietnamese order (folded).
+constexpr std::u16string_view kTonesOnFour = u"\u0111pr"; // đ p r
 constexpr char32_t kToneApartOnHats = 0x0323;
 constexpr LoneMark kToneMarks[] = {
     {0x0300, 0x0D, kToneScript, 5}, {0x0301, 0x0C, kToneScript, 8}, {0x0303, 0x05, kToneScript, 7},
     {0x0309, 0x04, kToneScript, 6}, {0x0323, 0x07, kToneScript, 9},
 };
+// Tone marks before any weighed character have an accent slot of their own, before the
+// first character's (PlaceLeadingTones): the last character's accents then come after
+// all letters, after a stand-in for this weight, the lightest of all, where the other
+// characters' come after their letter.
+constexpr unsigned kToneSlotStart = 3;
 // Whether an order weighs the tone marks so.
 inline bool WeighsTones(std::string_view orderName) {
     return orderName.substr(0, orderName.find('-')) == "vi";
@@ -205,8 +222,12 @@ constexpr unsigned kLoneMarkLevels[] = {2, 2, 3, 2};
 // The greatest sum given a stand-in of its own: two of the script's heaviest marks on a
 // letter, or the byte's top; a greater sum is left at it. (ICU has room for only so
 // many weights between two of its own. The system's byte wraps instead: two Arabic
-// marks weigh less than one; left so.)
+// marks weigh less than one; left so.) The tones' sums are placed among the accents of
+// letters, as the voiced marks' are, and so reach as far as those (three tones on a
+// letter pass two of the heaviest).
 constexpr unsigned LastLoneMarkSum(unsigned script) {
+    if (script == kToneScript)
+        return kLastMarkSum;
     unsigned heaviest = 0;
     for (std::span<const LoneMark> marks :
          {std::span<const LoneMark>(kLoneMarks), std::span<const LoneMark>(kToneMarks)})

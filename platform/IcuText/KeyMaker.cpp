@@ -25,7 +25,8 @@
 // something that ICU reads alike: a run of voiced marks as one character for the sum
 // of their weights (MarkSumForIcu), and so a run of Hebrew, Arabic or Thai marks or
 // such marks before any character (kLoneMarks) and the Vietnamese tone marks where they
-// are not one with a vowel (kToneMarks), a symbol with an accent of its own as its
+// are not one with a vowel (kToneMarks; where they open a line, each letter's accents
+// after the next letter, PlaceLeadingTones), a symbol with an accent of its own as its
 // base and the stand-in for that accent (kOwnAccents), a length mark after a word-sort
 // character as a stand-in for that character, and a joiner wherever case, or an
 // accented letter, parts letters that ICU would take as one (WeighUnits, PartCapitals,
@@ -458,6 +459,7 @@ struct KeyMaker::State {
         return mark == nullptr && tones ? ToneMarkOf(unit) : mark;
     }
     void PlaceLeadingMarks(Weighing& w, char32_t sum);
+    void PlaceLeadingTones(Weighing& w, char32_t sum);
     UChar* SpellInAscii(Weighing& w, UChar* at);
     static void PutAt(Weighing& w, UChar* from, UChar* to, char32_t c);
     // Kana goes to ICU as the full-size hiragana it stands for; the rest of its weights
@@ -630,7 +632,9 @@ template <bool kLong> void KeyMaker::State::WeighLine(std::string_view line, Wei
     if (w.leadingMarks != 0) {
         if ((w.leadingMarks & 0xFF) != 0)
             PlaceLeadingMarks(w, MarkSumForIcu(w.leadingMarks & 0xFF));
-        if ((w.leadingMarks >> 8) != 0)
+        if (tones && (w.leadingMarks >> 16) == kToneScript)
+            PlaceLeadingTones(w, kLoneMarkStandIns + (w.leadingMarks >> 8));
+        else if ((w.leadingMarks >> 8) != 0)
             PlaceLeadingMarks(w, kLoneMarkStandIns + (w.leadingMarks >> 8));
     }
     out.length = std::size_t(w.end - text.data());
@@ -890,7 +894,7 @@ ToneBase ToneBaseOf(const UChar* start, const UChar* end) {
     ToneBase base;
     if (end == start)
         return base;
-    if (end[-1] == 0x0111) { // đ
+    if (kTonesOnFour.find(end[-1]) != kTonesOnFour.npos) {
         base.accent = 4;
         return base;
     }
@@ -940,10 +944,13 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) const {
     const unsigned most = LastLoneMarkSum(mark.script);
     if (const LoneMark* before = MarkOf(last[-1]);
         before != nullptr && before->script == mark.script) {
-        // The mark before gives way to the stand-in for both.
-        PutAt(
-            w, last - 1, last,
-            LoneMarkSumForIcu(mark.script, std::min(WeightOnLetter(*before) + mark.weight, most)));
+        // The mark before gives way to the stand-in for both. (A tone that is one with a
+        // letter other than a vowel, ñ, weighs there as an accent of a letter.)
+        unsigned on = WeightOnLetter(*before);
+        if (mark.asIs != 0 && before->asIs != 0 && last - start >= 2 &&
+            !ToneBaseOf(start, last - 1).vowel)
+            on = AccentOnLetterOf(before->mark);
+        PutAt(w, last - 1, last, LoneMarkSumForIcu(mark.script, std::min(on + mark.weight, most)));
         return;
     }
     if (last - start >= 2 && U16_IS_TRAIL(last[-1]) && U16_IS_LEAD(last[-2])) {
@@ -956,6 +963,14 @@ void KeyMaker::State::WeighLoneMark(Weighing& w, const LoneMark& mark) const {
     }
     if (mark.asIs != 0) {
         const ToneBase base = ToneBaseOf(start, last);
+        // After an accent that is no tone (ü, ç), and no part of a letter of its own (â):
+        // the stand-in for their sum in place of that accent.
+        if (const unsigned accent = last - start >= 2 ? AccentOnLetterOf(last[-1]) : 0;
+            accent != 0 && base.accent != 4) {
+            PutAt(w, last - 1, last,
+                  LoneMarkSumForIcu(mark.script, std::min(accent + mark.weight, most)));
+            return;
+        }
         if (last != w.end || !base.vowel || (base.hat && mark.mark == kToneApartOnHats)) {
             Put(w, UChar32(LoneMarkSumForIcu(mark.script, base.accent + mark.weight)));
             return;
@@ -1036,6 +1051,140 @@ void KeyMaker::State::PlaceLeadingMarks(Weighing& w, char32_t sum) {
         ++at;
     }
     PutAt(w, at, at, sum);
+}
+
+namespace {
+
+// Whether ICU weighs `c` as an accent of the letter before it: a combining mark (not
+// the joiner, which weighs nothing), or a stand-in for a sum of marks.
+bool IsAccentToIcu(UChar32 c) {
+    return (u_charType(c) == U_NON_SPACING_MARK && c != kJoiner) ||
+           (char32_t(c) >= kLoneMarkStandIns &&
+            char32_t(c) < kLoneMarkStandIns + 0x100 * std::size(kLoneMarkLevels)) ||
+           (char32_t(c) >= kMarkSumStandIns && char32_t(c) < kMarkSumStandIns + 0x100);
+}
+
+// The accent weight the system gives a letter holding the accents from `from` to `to`
+// as ICU is given them (a letter of 4, a contraction, holds `own`), where those are no
+// more than a tone: 0 for others, which ICU weighs as they are wherever they stand.
+unsigned ToneSlot(const UChar* from, const UChar* to, unsigned own, bool vowel, bool contraction) {
+    if (from == to)
+        return own;
+    std::size_t i = 0;
+    const std::size_t length = std::size_t(to - from);
+    UChar32 c;
+    U16_NEXT(from, i, length, c);
+    if (i != length)
+        return 0;
+    const char32_t first = LoneMarkSumForIcu(kToneScript, 0);
+    if (const LoneMark* tone = ToneMarkOf(char32_t(c)); tone != nullptr)
+        return contraction ? own + tone->weight
+               : vowel     ? WeightOnLetter(*tone)
+                           : AccentOnLetterOf(tone->mark); // one with a letter, ñ
+    if (char32_t(c) > first && char32_t(c) <= first + LastLoneMarkSum(kToneScript))
+        return unsigned(char32_t(c) - first) + (contraction ? own - 2 : 0);
+    return 0;
+}
+
+} // namespace
+
+// Tone marks before any weighed character, under the Vietnamese order: the system
+// gives their sum an accent slot of its own, before the first character's, so that
+// every character's accent weight there is one slot later than in a line without
+// them (and its last 2s, as everywhere, left out). ICU weighs the accents of a letter
+// after it, so the key maker hands it the sum after the first character, and each
+// character's accents after the next one; the last character's come last, after the
+// stand-in for kToneSlotStart, as no letter starts their slot. There they weigh against
+// the accents of that next character in other lines, which ICU is given without the 4
+// that ă â ê ô ơ ư đ and the letters the order takes as one hold with none: a tone, or
+// such a 4, goes as the stand-in for its weight, and a 4 goes as nothing after such a
+// letter, as a 2 does after any other.
+void KeyMaker::State::PlaceLeadingTones(Weighing& w, char32_t sum) {
+    const std::vector<UChar> text(w.out.buffer.data(), w.end);
+    w.end = w.out.buffer.data();
+    MakeRoom(w, 3 * text.size() + 6); // a unit can gain a stand-in and a joiner after it
+    const unsigned last = LastLoneMarkSum(kToneScript);
+    const UChar* const units = text.data();
+    const std::size_t length = text.size();
+    // The accents to put after the next character: a weight, or (0) the units as they are.
+    unsigned moved = unsigned(sum - LoneMarkSumForIcu(kToneScript, 0));
+    UChar movedUnits[8];
+    std::size_t movedLength = 0;
+    // After a character that holds `own` with no accents, or (0) after the last.
+    auto putMoved = [&](unsigned own) {
+        if (own == 0 && (moved == 0 ? movedLength != 0 : moved > 2)) {
+            const char32_t start = LoneMarkSumForIcu(kToneScript, kToneSlotStart);
+            *w.end++ = U16_LEAD(start);
+            *w.end++ = U16_TRAIL(start);
+            own = 2;
+        }
+        if (moved == 0) {
+            w.end = std::copy(movedUnits, movedUnits + movedLength, w.end);
+        } else if (moved != own && moved > 2) {
+            const char32_t standIn = LoneMarkSumForIcu(kToneScript, std::min(moved, last));
+            *w.end++ = U16_LEAD(standIn);
+            *w.end++ = U16_TRAIL(standIn);
+        }
+    };
+    for (std::size_t i = 0; i < length;) {
+        UChar32 c;
+        std::size_t next = i;
+        U16_NEXT(units, next, length, c);
+        if (HoldsNoAccent(units[i]) || IsAccentToIcu(c)) {
+            w.end = std::copy(units + i, units + next, w.end);
+            i = next;
+            continue;
+        }
+        bool contraction = false;
+        if (HasLetter(letters.starts, units[i]))
+            for (std::size_t n = std::min(length - i, kLongestContraction); n >= 2 && !contraction;
+                 --n)
+                if (TakesAsOne(units + i, n)) {
+                    contraction = true;
+                    next = i + n;
+                }
+        const ToneBase base = ToneBaseOf(units + i, units + next);
+        unsigned own = contraction ? 4 : base.accent;
+        if (const ToneBase hat = next < length && !contraction
+                                     ? ToneBaseOf(units + i, units + next + 1)
+                                     : ToneBase{};
+            hat.vowel && hat.accent == 4) {
+            own = 4; // a vowel with a breve, a circumflex or a horn: ICU's letter of its own
+            ++next;
+        }
+        w.end = std::copy(units + i, units + next, w.end);
+        putMoved(own);
+        // Its accents, and those after a hyphen or an apostrophe after it, which the
+        // units that hold no accent part from it.
+        UChar accents[8];
+        std::size_t accentLength = 0;
+        for (i = next; i < length;) {
+            UChar32 accent;
+            std::size_t at = i;
+            U16_NEXT(units, at, length, accent);
+            if (HoldsNoAccent(units[i])) {
+                *w.end++ = units[i];
+            } else if (!IsAccentToIcu(accent)) {
+                break;
+            } else if (accentLength + (at - i) <= std::size(accents)) {
+                accentLength =
+                    std::size_t(std::copy(units + i, units + at, accents + accentLength) - accents);
+            } else { // more accents than that stay with their letter
+                w.end = std::copy(units + i, units + at, w.end);
+            }
+            i = at;
+        }
+        // (Where they parted it from the next letter, they still do: that is no letter
+        // the order takes as one with it.)
+        if (accentLength != 0)
+            *w.end++ = kJoiner;
+        moved = ToneSlot(accents, accents + accentLength, own, base.vowel, contraction);
+        movedLength =
+            moved == 0
+                ? std::size_t(std::copy(accents, accents + accentLength, movedUnits) - movedUnits)
+                : 0;
+    }
+    putMoved(0);
 }
 
 // A character the rules weigh as the ASCII it stands for (㏄ as cc, ㎏ as kg) is that

@@ -162,10 +162,12 @@ std::u16string LoneMarkRules() {
 
 // The sums of the tone marks, under an order that weighs them so: among the tones on a
 // vowel and the accents the rules weigh after them (but the breve and the circumflex,
-// of letters of their own there).
+// of letters of their own there); and before them all the stand-in that starts an
+// accent slot of its own (kToneSlotStart).
 std::u16string ToneMarkRules() {
     std::vector<MarkOnLetter> onLetter;
-    const unsigned lightest = MarksOnLetter(kToneMarks, kToneScript, onLetter);
+    const unsigned lightest =
+        std::min(MarksOnLetter(kToneMarks, kToneScript, onLetter), kToneSlotStart);
     unsigned heaviestTone = 0;
     for (const MarkOnLetter& tone : onLetter)
         heaviestTone = std::max(heaviestTone, unsigned(tone.weight));

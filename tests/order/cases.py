@@ -227,6 +227,35 @@ CHAINS = [
                      "nz", "nh", "-\u0323nh", "\u01a1", "\u01a1\u0303", "\u01a1-\u0309",
                      "\u01a1\u0323", "z", "\u0309z", "Z\u0309", "Z\u0303", "Z\u0323", "\u0300z",
                      "Z\u0301", "z-\u0301", "Z\u0300"]),
+    # Tone marks that open a line weigh in an accent slot of their own, before the first
+    # letter's: each letter's accent weight then stands a slot later than in a line
+    # without them (the 4 of ă â đ ư and nh too), and a line's last 2s are left out.
+    ("vi_VN.UTF-8", ["ab", "ab\u0300", "\u00e0b", "=", "\u0303ab", "\u0303ab\u0300",
+                     "\u0303a\u0300b", "\u00e0b\u0300", "'\u0309\u0102\u0323", "\u0103\u0323",
+                     "\u0102'\u0323", "\u00e2", "\u0309\u00e2", "\u00e2\u0300", "\u0303\u00e2",
+                     "\u0303\u00e2\u0300", "\u0303\u00e2\u0323", "\u00e2\u0309", "\u0111",
+                     "\u0303\u0111", "\u0111\u0300", "nha", "\u0309nha", "nh\u00e0", "\u0303nha",
+                     "nh\u0301a", "\u01b0", "\u0309\u01b0", "\u0300\u01b0", "\u0300\u01b0-",
+                     "\u01b0a", "\u0309\u01b0a", "\u0309\u01b0\u00e0", "\u01b0\u00e0"]),
+    # A tone between two letters the order takes as one parts them, where tones open
+    # the line too.
+    ("vi_VN.UTF-8", ["aca", "ac\u0301h", "\u0323ac\u0301h", "\u0301ac\u0300ha", "acz", "ach",
+                     "acha", "ach\u0300a", "\u0301acha", "ati", "\u0301at\u0300ri", "atz", "atri",
+                     "\u0309atri"]),
+    # Three tones and more on one letter, or opening a line, add up as two do.
+    ("vi_VN.UTF-8", ["\u0300\u0300", "\u0301\u0300\u0301", "\u0300\u0300\u0300",
+                     "\u0300\u0300\u0300\u0300", "a\u0300\u0300", "a\u0300\u0300\u0309",
+                     "a\u0300\u0301\u0300", "a\u0300\u0300\u0300", "a\u0300\u0300\u0300\u0300",
+                     "a\u0300\u0300\u0300\u0300\u0300\u0300",
+                     "a\u0301\u0300\u0300\u0300\u0300\u0300", "b\u0300\u0300",
+                     "b\u0323\u0300\u0300", "b\u0301\u0301\u0301", "b\u0300\u0300\u0300"]),
+    # A tone after another accent (ç, ü, and ñ, whose tilde is no tone there) adds to
+    # the weight that accent has on a letter; p and r hold 4, as đ does.
+    ("vi_VN.UTF-8", ["c\u0301", "\u00e7", "\u00e7\u0301", "n", "n\u0303", "n\u0301", "\u00f1",
+                     "\u00f1\u0323", "\u00f1\u0300", "p", "\u0303p", "\u0323p", "p\u0309",
+                     "p\u0303", "r", "\u0301r", "r\u0301", "ra", "\u0301ra", "r\u0301a", "u",
+                     "\u00fa", "u\u0323\u0303\u0309", "\u00fc", "u\u0323\u0301\u0303\u0303", "=",
+                     "\u00fc\u0301", "\u00fc\u0300"]),
     # The thanthakhat lowers the vowel sign before it as it does a consonant; the
     # nikhahit and sara aa are an accent and a vowel, not sara am.
     ("th_TH.UTF-8", ["ต์", "ต", "ติ์", "ติ", "ติด", "ทา", "ท่า", "ทํา", "ทําปฏิกิริยา", "ท่าอากาศยาน",

@@ -110,6 +110,12 @@ unsigned UsableProcessors();
 // Backs the whole pages of [data, data + bytes) with large pages, where the system
 // has them and lets a program ask; a request refused changes nothing.
 void AdviseLargePages(void* data, std::size_t bytes);
+// Takes that back: the whole pages of the range get the system's ordinary pages.
+void AdviseSmallPages(void* data, std::size_t bytes);
+// Moves the pages behind [from, from + bytes) to [to, to + bytes), which they
+// replace, leaving `from` mapped with none; both page-aligned, neither overlapping
+// the other. False, and nothing changed, where the system cannot.
+bool MovePages(void* from, void* to, std::size_t bytes);
 
 // ---------------------------------------------------------------- Text.inc
 

@@ -48,6 +48,16 @@ inline constexpr std::align_val_t kLargeArrayAlignment{std::size_t(2) << 20};
 // back. What the range held is lost.
 void TouchLargeArray(void* data, std::size_t bytes, Workers& workers);
 
+// Gives `to`, a fresh large array not yet written, the memory behind `from`, a large
+// array about to be freed, as far as both reach: the system finds no fresh pages for
+// that part of `to` and zeroes none, where first touching fresh memory can cost
+// more than the work written into it. Only whole 2 MiB regions from the start of
+// both move, and only where the system can move pages from one place to another;
+// elsewhere nothing happens. What moved holds in `to` what it held in `from`, and
+// `from` is left there with no memory of its own (it reads as zero), so that
+// freeing it leaves the peak where it was; the rest of both keeps what it held.
+void PassLargeArrayMemory(void* from, std::size_t fromBytes, void* to, std::size_t toBytes);
+
 // An allocator whose elements start uninitialised: a buffer about to be filled by
 // a read, or by threads that each write their own part, is not zeroed first on
 // one thread. Large arrays get large pages (AdviseLargeArray).

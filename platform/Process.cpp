@@ -133,6 +133,23 @@ void TouchLargeArray(void* data, std::size_t bytes, Workers& workers) {
     });
 }
 
+void PassLargeArrayMemory(void* from, std::size_t fromBytes, void* to, std::size_t toBytes) {
+    constexpr std::size_t kRegion = std::size_t(kLargeArrayAlignment);
+    // Whole regions from the start of both: a large page then moves as it is, and
+    // the pages past either array's end, which another block may share, stay put.
+    const std::size_t bytes = std::min(fromBytes, toBytes) / kRegion * kRegion;
+    auto aligned = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % kRegion == 0; };
+    if (bytes == 0 || !aligned(from) || !aligned(to))
+        return;
+    if (!internal::MovePages(from, to, bytes))
+        return;
+    // The rest of `to` is all the fresh memory it takes: a small part, written once
+    // and soon. Ordinary pages are found for it faster than large ones, which a
+    // system may have to zero whole, or under a virtual machine get from the host
+    // page by page first.
+    internal::AdviseSmallPages(static_cast<char*>(to) + bytes, toBytes - bytes);
+}
+
 ParameterList ProgramParameters(int argc, char** argv) {
     ParameterList parameters = internal::NativeParameters(argc, argv);
     // The switches are read from number 1 on, whatever started the program.

@@ -85,13 +85,20 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
     const bool packing = n >= kPackedLines;
     if (packing) {
         packed.Pack(list.lines, kChunkShift, copiers, *workers);
-        LineVector().swap(list.lines);
         Mark(times, "pack");
     }
     // Written by the threads, share by share: not zeroed first on this one.
     std::vector<std::uint32_t, platform::UninitializedAllocator<std::uint32_t>> order;
+    LineVector sorted;
     {
         std::vector<SortEntry, platform::UninitializedAllocator<SortEntry>> entries(n);
+        // Each large array takes over the pages of the one it follows, which the
+        // system would otherwise give back only to find and zero fresh ones.
+        if (packing) {
+            platform::PassLargeArrayMemory(list.lines.data(), n * sizeof(Line), entries.data(),
+                                           n * sizeof(SortEntry));
+            LineVector().swap(list.lines);
+        }
         // The key threads take chunks of a page each, so they would all start on
         // every region of the array at once.
         platform::TouchLargeArray(entries.data(), n * sizeof(SortEntry), *workers);
@@ -129,9 +136,13 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
                 else
                     order[i] = entries[i].line;
         });
+        if (packing) {
+            sorted = LineVector(n);
+            platform::PassLargeArrayMemory(entries.data(), n * sizeof(SortEntry), sorted.data(),
+                                           n * sizeof(Line));
+        }
     }
     // Both reach all over the list, so they are spread over the threads too.
-    LineVector sorted(n);
     if (packing) {
         platform::TouchLargeArray(sorted.data(), n * sizeof(Line), *workers);
         workers->Run(copiers, [&](unsigned t) {
@@ -147,6 +158,8 @@ void SortLines(LineList& list, unsigned threads, Workers* workers, PhaseTimes* t
         });
         packed = PackedLines();
     } else {
+        // Made only now, where the entries' memory may serve it.
+        sorted = LineVector(n);
         workers->Run(copiers, [&](unsigned t) {
             for (std::size_t i = platform::ShareStart(n, t, copiers),
                              end = platform::ShareStart(n, t + 1, copiers);

@@ -241,6 +241,33 @@ TEST(SortLines, ThreadCountNeverChangesTheResult) {
     }
 }
 
+// Lists long enough for the sort's arrays to hand their memory on, one to the next:
+// every line comes out once, in order, on one thread and on many. The lines are all
+// different, so that nothing but the order decides where each goes.
+TEST(SortLines, ListsWhoseArraysPassTheirMemoryOnComeOutInOrder) {
+    std::mt19937 random(19);
+    Lines input;
+    for (int i = 0; i < 400000; ++i) {
+        std::string line = std::to_string(i);
+        for (char& c : line)
+            c = char((random() % 2 ? 'a' : 'A') + (c - '0'));
+        input.push_back(line);
+    }
+    std::shuffle(input.begin(), input.end(), random);
+    Lines bytewise = input;
+    std::sort(bytewise.begin(), bytewise.end());
+    platform::SortKeyMaker maker;
+    for (unsigned threads : {1u, 15u}) {
+        quorle::LineList list = ListOf(input);
+        quorle::SortLines(list, threads);
+        Lines got = Emitted(list, false, false);
+        for (std::size_t i = 1; i < got.size(); ++i)
+            ASSERT_LE(maker.Compare(got[i - 1], got[i]), 0) << i << " on " << threads << " threads";
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, bytewise) << threads << " threads";
+    }
+}
+
 } // namespace
 
 namespace {

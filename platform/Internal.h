@@ -17,11 +17,11 @@
 //   Unix     Process.cpp, Text.cpp, Collation.cpp, Files.cpp, each over the Unix/
 //            .inc of its name; Text.inc and Collation.inc are thin layers over the
 //            component IcuText/ (IcuText.h), whose translation units linked in
-//            are CodeSets.cpp, KeyMaker.cpp, CharacterClasses.cpp, Collators.cpp,
-//            Rules.cpp, generated/CollationRules.cpp, the build's
+//            are CodeSets.cpp, KeyMaker.cpp, SimpleKeys.cpp, CharacterClasses.cpp,
+//            Collators.cpp, Rules.cpp, generated/CollationRules.cpp, the build's
 //            CompiledOrders.cpp (the binaries the compile tool,
 //            tools/collation/CompileCollation.cpp, makes at build time) and, with ICU
-//            linked statically, IcuData.cpp.
+//            linked statically, IcuData.cpp and MathOnDemand.cpp.
 #pragma once
 
 #include "Platform.h"

@@ -30,6 +30,8 @@ struct Output {
     internal::Replacement replacement;
     // With InPlace: what was written, the length the file is cut to when closed.
     std::uint64_t written = 0;
+    // With Replace: how much of it the system has been asked to write to the disk.
+    std::uint64_t sent = 0;
 };
 
 namespace {
@@ -37,6 +39,10 @@ namespace {
 constexpr std::size_t kOutputBufferSize = 1 << 20;
 // Pieces from this size on are written without the buffer.
 constexpr std::size_t kDirectWriteSize = 1 << 16;
+// A replacement is synced before it is moved over the file. Its data goes to the
+// disk in steps of this size while the rest is still being written, so that the
+// sync does not wait for all of it at the end.
+constexpr std::uint64_t kWritingStep = 1 << 20;
 
 // Inlined, so that the report names the place of the call.
 [[gnu::always_inline]] inline void RaiseOnFailure(int textFileErrorCode) {
@@ -101,6 +107,10 @@ void WriteOut(Output& output, const char* data, std::size_t size) {
     if (int code = internal::WriteAll(output.handle, data, size); code != 0)
         FailOutput(output, code);
     output.written += size;
+    if (output.way == OutputWay::Replace && output.written - output.sent >= kWritingStep) {
+        internal::StartWriting(output.handle, output.sent, output.written - output.sent);
+        output.sent = output.written;
+    }
 }
 
 void Flush(Output& output) {

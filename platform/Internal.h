@@ -199,6 +199,10 @@ int ReserveRoom(Handle handle, std::uint64_t size);
 int SetFileLength(Handle handle, std::uint64_t length);
 // Writes the file's data out to the disk.
 int SyncFile(Handle handle);
+// Has the system start writing `length` bytes from `offset` to the disk and returns
+// at once, so that the sync after them has less to wait for; it may do nothing. A
+// failure here is the sync's to report.
+void StartWriting(Handle handle, std::uint64_t offset, std::uint64_t length);
 
 // A new file beside the one it is to replace, in the same directory.
 struct Replacement {

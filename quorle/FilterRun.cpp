@@ -90,9 +90,10 @@ void RunFilter(const platform::ParameterList& parameters) {
         list, run.Descending, run.DropDuplicates, threads,
         [&sink](std::string_view lines) { platform::WriteText(sink, lines); }, &workers);
     Mark(&times, "output");
-    // Closing the file may wait for the disk (a replacement is synced before it is
-    // moved over the input): the list, the run's largest memory, is given back first.
-    list = LineList();
+    // The list, the run's largest memory, is left to the exit, which takes it back
+    // whole once the threads are gone: freed here it would cost a few milliseconds
+    // on a large input. The replacement's data has gone to the disk while written,
+    // so its sync waits little for it.
     if (run.OutputGiven)
         platform::CloseOutputFile(std::move(file));
     Mark(&times, "close");

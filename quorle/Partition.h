@@ -120,7 +120,9 @@ Range PartitionInBlocks(T* e, Range range, Compare&& compare) {
 }
 
 // The partition of one range by several threads, with exactly the swaps the
-// sequential partition makes and the same I and J at its end.
+// sequential partition makes and the same I and J at its end, in three steps:
+// Classify on every share, on any threads; CountSwaps, once all are classified;
+// Swap on every share, on any threads.
 //
 // The pivot's value never changes while the partition runs, since P follows it.
 // The scan up from the left stops at the entries not below the pivot (its "up
@@ -135,15 +137,73 @@ Range PartitionInBlocks(T* e, Range range, Compare&& compare) {
 // entry.
 template <typename T, typename Compare> class ParallelPartition {
   public:
-    // `classes` has room for a byte per entry of the range.
-    ParallelPartition(T* entries, Compare compare, Range range, unsigned threads,
-                      std::uint8_t* classes, platform::Workers& workers)
-        : workers(workers), e(entries + range.first), base(range.first),
+    // Cut into shares for `threads` threads; `classes` has room for a byte per entry
+    // of the range.
+    ParallelPartition(T* entries, Range range, unsigned threads, std::uint8_t* classes)
+        : e(entries + range.first), base(range.first),
           size(std::size_t(range.second - range.first + 1)), shares(kSharesPerThread * threads),
-          classes(classes), upBefore(shares + 1), downFrom(shares + 1) {
-        Classify(compare, entries[(range.first + range.second) / 2]);
-        CountSwaps();
-        workers.Run(shares, [this](unsigned s) { Swap(s); });
+          classes(classes), pivot(entries[(range.first + range.second) / 2]), upBefore(shares + 1),
+          downFrom(shares + 1) {}
+
+    unsigned Shares() const { return shares; }
+
+    // Compares each entry of share s with the pivot. Until CountSwaps, upBefore[s + 1]
+    // and downFrom[s] hold the share's own counts.
+    void Classify(unsigned s, Compare& compare) {
+        std::size_t up = 0, down = 0;
+        for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
+            const int order = compare(e[x], pivot);
+            classes[x] = std::uint8_t((order >= 0 ? kUpStop : 0) | (order <= 0 ? kDownStop : 0));
+            up += order >= 0;
+            down += order <= 0;
+        }
+        upBefore[s + 1] = up;
+        downFrom[s] = down;
+    }
+
+    // Only a share whose bound could beat the best found so far is scanned: G and D
+    // move by one at a time, so that is seldom more than the share where they cross.
+    void CountSwaps() {
+        for (unsigned s = 0; s < shares; ++s)
+            upBefore[s + 1] += upBefore[s];
+        for (unsigned s = shares; s-- > 0;)
+            downFrom[s] += downFrom[s + 1];
+        std::vector<unsigned> order(shares);
+        for (unsigned s = 0; s < shares; ++s)
+            order[s] = s;
+        auto bound = [&](unsigned s) { return std::min(upBefore[s + 1], downFrom[s]); };
+        std::sort(order.begin(), order.end(),
+                  [&](unsigned a, unsigned b) { return bound(a) > bound(b); });
+        swaps = 0;
+        for (unsigned s : order) {
+            if (bound(s) <= swaps)
+                break;
+            std::size_t up = upBefore[s], down = downFrom[s];
+            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
+                up += classes[x] & kUpStop;
+                swaps = std::max(swaps, std::min(up, down));
+                down -= (classes[x] & kDownStop) >> 1;
+            }
+        }
+    }
+
+    // The swaps whose up stop lies in share s.
+    void Swap(unsigned s) {
+        std::size_t k = upBefore[s];
+        const std::size_t last = std::min(upBefore[s + 1], swaps);
+        if (k >= last)
+            return;
+        std::size_t down = DownStop(k + 1);
+        for (std::size_t x = Bound(s);; ++x) {
+            if (!(classes[x] & kUpStop))
+                continue;
+            std::swap(e[x], e[down]);
+            if (++k == last)
+                return;
+            do
+                --down;
+            while (!(classes[down] & kDownStop));
+        }
     }
 
     // I and J as the sequential partition leaves them.
@@ -171,48 +231,6 @@ template <typename T, typename Compare> class ParallelPartition {
         return {base + std::ptrdiff_t(i), base + std::ptrdiff_t(j)};
     }
 
-    void Classify(Compare& compare, const T pivot) {
-        std::vector<std::size_t> ups(shares), downs(shares);
-        workers.Run(shares, [&](unsigned s) {
-            std::size_t up = 0, down = 0;
-            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
-                const int order = compare(e[x], pivot);
-                classes[x] =
-                    std::uint8_t((order >= 0 ? kUpStop : 0) | (order <= 0 ? kDownStop : 0));
-                up += order >= 0;
-                down += order <= 0;
-            }
-            ups[s] = up;
-            downs[s] = down;
-        });
-        for (unsigned s = 0; s < shares; ++s)
-            upBefore[s + 1] = upBefore[s] + ups[s];
-        for (unsigned s = shares; s-- > 0;)
-            downFrom[s] = downFrom[s + 1] + downs[s];
-    }
-
-    // Only a share whose bound could beat the best found so far is scanned: G and D
-    // move by one at a time, so that is seldom more than the share where they cross.
-    void CountSwaps() {
-        std::vector<unsigned> order(shares);
-        for (unsigned s = 0; s < shares; ++s)
-            order[s] = s;
-        auto bound = [&](unsigned s) { return std::min(upBefore[s + 1], downFrom[s]); };
-        std::sort(order.begin(), order.end(),
-                  [&](unsigned a, unsigned b) { return bound(a) > bound(b); });
-        swaps = 0;
-        for (unsigned s : order) {
-            if (bound(s) <= swaps)
-                break;
-            std::size_t up = upBefore[s], down = downFrom[s];
-            for (std::size_t x = Bound(s); x < Bound(s + 1); ++x) {
-                up += classes[x] & kUpStop;
-                swaps = std::max(swaps, std::min(up, down));
-                down -= (classes[x] & kDownStop) >> 1;
-            }
-        }
-    }
-
     // The position of the k-th up stop from the left (k from 1).
     std::size_t UpStop(std::size_t k) const {
         unsigned s =
@@ -235,42 +253,62 @@ template <typename T, typename Compare> class ParallelPartition {
                 return x - 1;
     }
 
-    // The swaps whose up stop lies in share s.
-    void Swap(unsigned s) {
-        std::size_t k = upBefore[s];
-        const std::size_t last = std::min(upBefore[s + 1], swaps);
-        if (k >= last)
-            return;
-        std::size_t down = DownStop(k + 1);
-        for (std::size_t x = Bound(s);; ++x) {
-            if (!(classes[x] & kUpStop))
-                continue;
-            std::swap(e[x], e[down]);
-            if (++k == last)
-                return;
-            do
-                --down;
-            while (!(classes[down] & kDownStop));
-        }
-    }
-
-    platform::Workers& workers;
     T* const e;
     const std::ptrdiff_t base;
     const std::size_t size;
     const unsigned shares;
-    std::uint8_t* const classes;       // what the pivot comparison gave each entry
+    std::uint8_t* const classes; // what the pivot comparison gave each entry
+    const T pivot;
     std::vector<std::size_t> upBefore; // up stops in the shares before share s
     std::vector<std::size_t> downFrom; // down stops in share s and those after it
     std::size_t swaps = 0;
 };
+
+// Partitions each of `ranges`, no two of which share an entry, as
+// PartitionSequentially would, range r cut into shares for threads[r] threads.
+// The shares of all the ranges are spread over the workers together, in the same
+// two parallel steps, so that small ranges do not each wait for their own.
+// `classes` has room for a byte per entry of all the ranges. Returns each range's
+// I and J.
+template <typename T, typename Compare>
+std::vector<Range> PartitionEachInParallel(T* e, const std::vector<Range>& ranges,
+                                           const std::vector<unsigned>& threads, Compare compare,
+                                           std::uint8_t* classes, platform::Workers& workers) {
+    std::vector<ParallelPartition<T, Compare>> parts;
+    parts.reserve(ranges.size());
+    std::vector<unsigned> firstShare{0};
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        parts.emplace_back(e, ranges[r], threads[r], classes);
+        classes += ranges[r].second - ranges[r].first + 1;
+        firstShare.push_back(firstShare.back() + parts.back().Shares());
+    }
+    auto onEveryShare = [&](auto&& step) {
+        workers.Run(firstShare.back(), [&](unsigned g) {
+            const std::size_t r =
+                std::size_t(std::upper_bound(firstShare.begin(), firstShare.end(), g) -
+                            firstShare.begin()) -
+                1;
+            step(parts[r], g - firstShare[r]);
+        });
+    };
+    onEveryShare(
+        [&](ParallelPartition<T, Compare>& part, unsigned s) { part.Classify(s, compare); });
+    for (ParallelPartition<T, Compare>& part : parts)
+        part.CountSwaps();
+    onEveryShare([](ParallelPartition<T, Compare>& part, unsigned s) { part.Swap(s); });
+    std::vector<Range> ends;
+    ends.reserve(parts.size());
+    for (const ParallelPartition<T, Compare>& part : parts)
+        ends.push_back(part.Ends());
+    return ends;
+}
 
 // The same partition as PartitionSequentially, on `threads` threads of `workers`;
 // `classes` has room for a byte per entry of the range.
 template <typename T, typename Compare>
 Range PartitionInParallel(T* e, Range range, Compare compare, unsigned threads,
                           std::uint8_t* classes, platform::Workers& workers) {
-    return ParallelPartition<T, Compare>(e, compare, range, threads, classes, workers).Ends();
+    return PartitionEachInParallel(e, {range}, {threads}, compare, classes, workers).front();
 }
 
 } // namespace quorle

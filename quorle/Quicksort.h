@@ -83,8 +83,12 @@ void Quicksort(T* e, std::size_t n, Compare compare, unsigned threads, platform:
             shared.waiting.insert(shared.waiting.end(), level.begin(), level.end());
             break;
         }
+        // The ranges of a level are partitioned together, each by a share of the
+        // threads that fits its size.
+        std::vector<SortTask> splitting;
+        std::vector<Range> ranges;
+        std::vector<unsigned> partitioners;
         for (SortTask& task : level) {
-            const auto [left, right] = task.range;
             const std::size_t size = SizeOf(task.range);
             if (size < 2 * settings.partitionShare) {
                 shared.waiting.push_back(task);
@@ -92,16 +96,25 @@ void Quicksort(T* e, std::size_t n, Compare compare, unsigned threads, platform:
             }
             if (Guard(e, task, compare, settings.guard, threads, &workers))
                 continue;
+            splitting.push_back(task);
+            ranges.push_back(task.range);
+            partitioners.push_back(
+                unsigned(std::min<std::size_t>(threads, size / settings.partitionShare)));
+        }
+        if (!splitting.empty()) {
             if (!classes)
                 classes.reset(new std::uint8_t[n]);
-            const unsigned partitioners =
-                unsigned(std::min<std::size_t>(threads, size / settings.partitionShare));
-            const auto [i, j] =
-                PartitionInParallel(e, task.range, compare, partitioners, classes.get(), workers);
-            if (left < j)
-                below.push_back({{left, j}, task.budget, task.lastBudget});
-            if (i < right)
-                below.push_back({{i, right}, task.budget, task.lastBudget});
+            const std::vector<Range> ends =
+                PartitionEachInParallel(e, ranges, partitioners, compare, classes.get(), workers);
+            for (std::size_t k = 0; k < splitting.size(); ++k) {
+                const SortTask& task = splitting[k];
+                const auto [left, right] = task.range;
+                const auto [i, j] = ends[k];
+                if (left < j)
+                    below.push_back({{left, j}, task.budget, task.lastBudget});
+                if (i < right)
+                    below.push_back({{i, right}, task.budget, task.lastBudget});
+            }
         }
         level.swap(below);
         below.clear();

@@ -1,5 +1,8 @@
-// The partition in blocks against the plain loop it stands in for.
+// The partition in blocks, and several ranges partitioned together by several
+// threads, against the plain loop they stand in for.
 #include "quorle/Partition.h"
+
+#include "platform/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,41 @@ TEST(PartitionInBlocks, MakesTheSwapsOfThePlainLoop) {
                 ASSERT_EQ(blocks[x].start, plain[x].start) << where << ", at " << x;
         }
     }
+}
+
+// Ranges of one array, each of a shape and a size of its own, with gaps between
+// them, partitioned together: each range gets the plain loop's swaps and its I and
+// J, and no entry outside the ranges moves. Each range is cut into shares for a
+// different number of threads, so that a share's place in the whole step and in
+// its range differ.
+TEST(PartitionEachInParallel, PartitionsEveryRangeAsThePlainLoopDoes) {
+    platform::Workers workers(5);
+    std::mt19937 random(9);
+    const std::ptrdiff_t sizes[] = {1, 2, 700, 3, 2000, 129, 5000, 64, 1000};
+    std::vector<Tagged> plain;
+    std::vector<quorle::Range> ranges;
+    std::vector<unsigned> threads;
+    std::size_t shape = 0;
+    for (std::ptrdiff_t size : sizes) {
+        plain.push_back({99, std::uint32_t(plain.size())}); // a gap
+        const std::ptrdiff_t first = std::ptrdiff_t(plain.size());
+        for (std::ptrdiff_t x = 0; x < size; ++x)
+            plain.push_back({kShapes[shape].value(std::size_t(x), std::size_t(size), random),
+                             std::uint32_t(plain.size())});
+        ranges.push_back({first, first + size - 1});
+        threads.push_back(1 + unsigned(ranges.size() % 4));
+        shape = (shape + 1) % std::size(kShapes);
+    }
+    std::vector<Tagged> together = plain;
+    std::vector<std::uint8_t> classes(plain.size());
+    const std::vector<quorle::Range> ends = quorle::PartitionEachInParallel(
+        together.data(), ranges, threads, CompareValues, classes.data(), workers);
+    ASSERT_EQ(ends.size(), ranges.size());
+    for (std::size_t r = 0; r < ranges.size(); ++r)
+        EXPECT_EQ(ends[r], quorle::PartitionSequentially(plain.data(), ranges[r], CompareValues))
+            << "range " << r;
+    for (std::size_t x = 0; x < plain.size(); ++x)
+        ASSERT_EQ(together[x].start, plain[x].start) << "at " << x;
 }
 
 } // namespace

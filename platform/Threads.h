@@ -35,6 +35,19 @@ inline std::size_t ShareStart(std::size_t size, unsigned t, unsigned count) {
     return std::size_t(std::uint64_t(size) * t / count);
 }
 
+// Watches for about 50 microseconds whether `happened()` becomes true, and says
+// whether it did. A thread with nothing to do watches a while before it sleeps:
+// waking a sleeping thread costs about as much as a short piece of work.
+template <typename Happened> bool HappensSoon(Happened&& happened) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    for (unsigned spins = 0;; ++spins) {
+        if (happened())
+            return true;
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() > until)
+            return false;
+    }
+}
+
 // The cores there are to run on; at least one. Those the process is allowed, where
 // that is fewer than the machine has (a container's share, `taskset`): threads
 // beyond them would only take turns. Asked once.
@@ -133,17 +146,6 @@ class Workers {
         }
     }
 
-    // Watches `generation` for about 50 microseconds.
-    bool NextStepSoon(std::uint64_t seen) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-        for (unsigned spins = 0;; ++spins) {
-            if (generation.load(std::memory_order_relaxed) != seen)
-                return true;
-            if (spins % 64 == 63 && std::chrono::steady_clock::now() > until)
-                return false;
-        }
-    }
-
     void Serve(std::uint64_t seen) {
         internal::KeepInterruptionsAway();
         running.fetch_add(1);
@@ -155,7 +157,8 @@ class Workers {
                 return;
             if (generation.load() == seen || job == nullptr) {
                 guard.unlock();
-                const bool soon = NextStepSoon(seen);
+                const bool soon =
+                    HappensSoon([&] { return generation.load(std::memory_order_relaxed) != seen; });
                 guard.lock();
                 if (!soon || job == nullptr) {
                     ++sleeping;

@@ -4,8 +4,10 @@
 
 #include "platform/Threads.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +21,9 @@ template <typename Task> struct TaskQueue {
     std::condition_variable changed;
     std::vector<Task> waiting;
     std::size_t unfinished = 0;
+    // Counts each offer and the end, so that a thread can watch for either
+    // without the lock.
+    std::atomic<std::uint64_t> news{0};
 };
 
 // Offers a task to the threads serving the queue, from within one of its tasks.
@@ -26,6 +31,7 @@ template <typename Task> void Offer(TaskQueue<Task>& queue, const Task& task) {
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.waiting.push_back(task);
     ++queue.unfinished;
+    queue.news.fetch_add(1, std::memory_order_relaxed);
     queue.changed.notify_one();
 }
 
@@ -38,9 +44,17 @@ void Serve(TaskQueue<Task>& queue, unsigned threads, platform::Workers& workers,
         return;
     workers.Run(threads, [&](unsigned) {
         std::unique_lock<std::mutex> guard(queue.lock);
+        auto ready = [&] { return !queue.waiting.empty() || queue.unfinished == 0; };
         for (;;) {
-            queue.changed.wait(guard,
-                               [&] { return !queue.waiting.empty() || queue.unfinished == 0; });
+            // Tasks are offered a few microseconds apart while the first ones split.
+            if (!ready()) {
+                const std::uint64_t seen = queue.news.load(std::memory_order_relaxed);
+                guard.unlock();
+                platform::HappensSoon(
+                    [&] { return queue.news.load(std::memory_order_relaxed) != seen; });
+                guard.lock();
+            }
+            queue.changed.wait(guard, ready);
             if (queue.waiting.empty())
                 return; // nothing waits and nothing is unfinished: all done
             const Task task = queue.waiting.back();
@@ -48,8 +62,10 @@ void Serve(TaskQueue<Task>& queue, unsigned threads, platform::Workers& workers,
             guard.unlock();
             run(task);
             guard.lock();
-            if (--queue.unfinished == 0)
+            if (--queue.unfinished == 0) {
+                queue.news.fetch_add(1, std::memory_order_relaxed);
                 queue.changed.notify_all();
+            }
         }
     });
 }

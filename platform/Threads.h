@@ -112,8 +112,11 @@ class Workers {
         work(0);
         finished.fetch_add(1);
         Take();
+        // The last pieces are often a few microseconds from done.
+        const auto over = [&] { return finished.load() == jobCount && inside.load() == 0; };
+        HappensSoon(over);
         std::unique_lock<std::mutex> guard(lock);
-        done.wait(guard, [&] { return finished.load() == jobCount && inside == 0; });
+        done.wait(guard, over);
         job = nullptr;
     }
 
@@ -183,13 +186,15 @@ class Workers {
     std::vector<std::thread> threads;
     std::mutex lock;
     std::condition_variable wake, done;
-    // Under `lock`: the step's work, and the workers taking it or asleep.
+    // Under `lock`: the step's work, and the workers asleep.
     const std::function<void(unsigned)>* job = nullptr;
     unsigned jobCount = 0;
-    unsigned inside = 0, sleeping = 0;
+    unsigned sleeping = 0;
     bool stopping = false;
-    // Changed under `lock`, read without it by a watching worker.
+    // Changed under `lock`, read without it by a watching thread: the step, and the
+    // workers taking its work.
     std::atomic<std::uint64_t> generation{0};
+    std::atomic<unsigned> inside{0};
     std::atomic<unsigned> next{0}, finished{0};
     std::atomic<std::size_t> running{0}; // workers that have begun
 };

@@ -1,6 +1,6 @@
-// The quicksort's partition of one range, done by one thread or by several: the
-// order of equal lines in the output depends on exactly which swaps it makes, so
-// both ways make the same ones.
+// The quicksort's partition of a range, done by one thread, or by several and for
+// several ranges at once: the order of equal lines in the output depends on
+// exactly which swaps it makes, so every way makes the same ones.
 #pragma once
 
 #include "platform/Threads.h"

@@ -65,7 +65,8 @@ void SortTaskAlone(T* e, const SortTask& first, Compare& compare, const Quicksor
 // Sorts e[0, n), n at least 2, by `compare` (<0, 0 or >0), on `threads` threads of
 // `workers`; the result is the one thread's. Range by range, each on one thread,
 // the first partitions would keep the others waiting: so the top levels, until
-// there is a range for every thread, are each partitioned by all of them.
+// there is a range for every thread, are partitioned by all of them, a level's
+// ranges together.
 template <typename T, typename Compare>
 void Quicksort(T* e, std::size_t n, Compare compare, unsigned threads, platform::Workers& workers,
                const QuicksortSettings& settings = {}, PhaseTimes* times = nullptr) {

@@ -62,8 +62,8 @@ inline unsigned CoreCount() {
 // Threads kept for the steps of a run. Starting a thread costs tens of
 // microseconds, and a run has many parallel steps: each step hands its work to
 // these instead. They are started as steps first need them, up to `most`. Between
-// steps a worker watches for the next one a little while before it sleeps, since
-// waking a sleeping thread costs about as much as a short step; and a step waits
+// steps a worker watches for the next one a little while before it sleeps, and the
+// thread that gave out a step watches for its end (HappensSoon); a step waits
 // only for the work it gave out, not for workers that did not get to it.
 class Workers {
   public:

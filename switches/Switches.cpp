@@ -22,15 +22,17 @@ HelpRequest HelpFormOf(std::string_view parameter) {
     // Lower-casing keeps a text's byte length, so only a parameter of the help word's
     // length, with or without its sign, can be it; the others are not lower-cased,
     // which in a legacy code set would open a converter.
-    const bool helpLength = parameter.size() == 4 || parameter.size() == 5;
+    constexpr std::string_view kHelpWord = "help";
+    const bool helpLength =
+        parameter.size() == kHelpWord.size() || parameter.size() == kHelpWord.size() + 1;
     const std::string lower = helpLength ? platform::LowerCase(parameter) : std::string();
-    if (IsSwitchForm(lower, "help"))
+    if (IsSwitchForm(lower, kHelpWord))
         return HelpRequest::HelpWord;
     if (parameter.substr(0, 2) == "??")
         return HelpRequest::BareLongHelp;
     if (parameter == "?")
         return HelpRequest::BareShortHelp;
-    if (lower == "help")
+    if (lower == kHelpWord)
         return HelpRequest::BareHelpWord;
     return HelpRequest::NoHelp;
 }

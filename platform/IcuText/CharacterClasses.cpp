@@ -39,10 +39,13 @@ const OwnAccent* OwnAccentOf(char32_t c) {
 }
 
 unsigned FirstHeavyMarkSum() {
-    unsigned first = kLastMarkSum + 1;
-    for (const OwnAccent& own : kOwnAccents)
-        if (own.accent > kHeaviestOnLetter + 1)
-            first = std::min(first, unsigned(own.accent));
+    static const unsigned first = [] {
+        unsigned lightest = kLastMarkSum + 1;
+        for (const OwnAccent& own : kOwnAccents)
+            if (own.accent > kHeaviestOnLetter + 1)
+                lightest = std::min(lightest, unsigned(own.accent));
+        return lightest;
+    }();
     return first;
 }
 

@@ -150,7 +150,7 @@ std::string Answer(const std::vector<std::string>& q,
     if (what == "locales" && q.size() == 1) {
         std::string names;
         for (const LocaleOrder& order : kLocaleOrders)
-            names += (names.empty() ? "" : "\t") + std::string(order.name);
+            names.append(names.empty() ? "" : "\t").append(order.name);
         return names;
     }
     if (what == "locale" && q.size() == 2) {
@@ -159,9 +159,12 @@ std::string Answer(const std::vector<std::string>& q,
             return "error\tno entry for " + Escaped(q[1]);
         std::string wordSort, lengthMarks;
         for (const WordSortWeight& w : WordSortOf(*order))
-            wordSort += (wordSort.empty() ? "" : " ") + Hex(w.character) + ":" + Hex(w.weight);
+            wordSort.append(wordSort.empty() ? "" : " ")
+                .append(Hex(w.character))
+                .append(":")
+                .append(Hex(w.weight));
         for (char32_t c : LengthMarksOf(*order))
-            lengthMarks += (lengthMarks.empty() ? "" : " ") + Hex(c);
+            lengthMarks.append(lengthMarks.empty() ? "" : " ").append(Hex(c));
         return Escaped(order->icuLocale) + "\t" + (order->backwards ? "1" : "0") + "\t" + wordSort +
                "\t" + lengthMarks + "\t" + Escaped(std::string(RulesOf(*order)));
     }

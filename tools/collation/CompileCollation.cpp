@@ -72,10 +72,11 @@ std::string Literal(const std::u16string& text) {
 
 // The letters as a C++ initializer.
 std::string Letters(const platform::icu_text::ContractionLetters& letters) {
-    std::string text =
-        "{" + std::to_string(letters.starts) + "u, " + std::to_string(letters.continues) + "u, {";
+    std::string text = "{";
+    text.append(std::to_string(letters.starts)).append("u, ");
+    text.append(std::to_string(letters.continues)).append("u, {");
     for (std::size_t i = 0; i < letters.follows.size(); ++i)
-        text += (i == 0 ? "" : ", ") + std::to_string(letters.follows[i]) + "u";
+        text.append(i == 0 ? "" : ", ").append(std::to_string(letters.follows[i])).append("u");
     return text + "}}";
 }
 
@@ -137,8 +138,9 @@ std::string Initializer(const SimpleUnits& units) {
     return text + Numbers(units.expansionFlags, std::size(units.expansionFlags)) + "}";
 }
 std::string Initializer(const SimpleBlock& block) {
-    return "{" + Numbers(block.primaries, std::size(block.primaries)) + ",\n" +
-           Numbers(block.flags, std::size(block.flags)) + "}";
+    std::string text = "{";
+    text.append(Numbers(block.primaries, std::size(block.primaries))).append(",\n");
+    return text.append(Numbers(block.flags, std::size(block.flags))).append("}");
 }
 std::string Initializer(const SimpleLevels& levels) {
     std::string text = "{";

@@ -1,3 +1,5 @@
+// Tests of the line order as a whole: the procedure's order on every thread count and
+// shape of key, the degenerate arrangement, and the result formatted in blocks.
 #include "quorle/LineOrder.h"
 #include "quorle/ResultWriter.h"
 
@@ -127,6 +129,25 @@ TEST(SortLines, MatchesTheProcedureOnManyEqualLines) {
     }
 }
 
+// Sorted on each thread count, with the parallel steps taken on far smaller ranges
+// than a run takes them, the lines come out in the procedure's order. Lines may be
+// 100 KB long: the place of the first difference says enough.
+void ExpectTheProcedureOrderOn(const Lines& input, std::initializer_list<unsigned> threadCounts) {
+    const Lines expected = ProcedureOrder(input);
+    quorle::QuicksortSettings parallelSoon;
+    parallelSoon.shareRange = 16;
+    parallelSoon.partitionShare = 128;
+    for (unsigned threads : threadCounts) {
+        quorle::LineList list = ListOf(input);
+        quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
+        const Lines got = Emitted(list, false, false);
+        ASSERT_EQ(got.size(), expected.size()) << "on " << threads << " threads";
+        const auto wrong = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+        EXPECT_EQ(wrong - got.begin(), got.end() - got.begin())
+            << "first out of order, on " << threads << " threads";
+    }
+}
+
 // Keys of more than 64 KiB are compared where they were made, not copied among their
 // chunk's records. Long lines that differ only near their ends or tie, spread over
 // the chunks, among short lines and middling ones that begin as they do, so that
@@ -153,20 +174,7 @@ TEST(SortLines, LongLinesAmongShortOnesMatchTheProcedure) {
         input.push_back(std::string(1 + random() % 3, char('a' + random() % 3)) +
                         body.substr(0, random() % 12));
     std::shuffle(input.begin(), input.end(), random); // about six long lines a chunk
-    const Lines expected = ProcedureOrder(input);
-    quorle::QuicksortSettings parallelSoon;
-    parallelSoon.shareRange = 16;
-    parallelSoon.partitionShare = 128;
-    for (unsigned threads : {1u, 2u, 5u}) {
-        quorle::LineList list = ListOf(input);
-        quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
-        // Lines of 100 KB: the place of the first difference says enough.
-        const Lines got = Emitted(list, false, false);
-        ASSERT_EQ(got.size(), expected.size());
-        const auto wrong = std::mismatch(got.begin(), got.end(), expected.begin()).first;
-        EXPECT_EQ(wrong - got.begin(), got.end() - got.begin())
-            << "first out of order, on " << threads << " threads";
-    }
+    ExpectTheProcedureOrderOn(input, {1u, 2u, 5u});
 }
 
 // Enough lines for every step of a large sort, of every shape of key: empty, shorter
@@ -198,19 +206,7 @@ TEST(SortLines, KeysOfEveryShapeMatchTheProcedureOnAnyThreadCount) {
         input.push_back(line);
     }
     std::shuffle(input.begin(), input.end(), random);
-    const Lines expected = ProcedureOrder(input);
-    quorle::QuicksortSettings parallelSoon;
-    parallelSoon.shareRange = 16;
-    parallelSoon.partitionShare = 128;
-    for (unsigned threads : {1u, 2u, 3u, 8u, 15u}) {
-        quorle::LineList list = ListOf(input);
-        quorle::SortLines(list, threads, nullptr, nullptr, parallelSoon);
-        const Lines got = Emitted(list, false, false);
-        ASSERT_EQ(got.size(), expected.size());
-        const auto wrong = std::mismatch(got.begin(), got.end(), expected.begin()).first;
-        EXPECT_EQ(wrong - got.begin(), got.end() - got.begin())
-            << "first out of order, on " << threads << " threads";
-    }
+    ExpectTheProcedureOrderOn(input, {1u, 2u, 3u, 8u, 15u});
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+// Tests of the line readers: a file's text split into lines, and standard input read
+// in blocks, whatever the block and share boundaries.
 #include "quorle/LineReaders.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the platform's text helpers: character steps, lower-casing, comparing
+// without case and file name parts, in UTF-8 and Shift-JIS.
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the switch scanner: finding a switch, the help request's forms, file names
+// and Shift-JIS trail bytes.
 #include "switches/Switches.h"
 
 #include <gtest/gtest.h>
